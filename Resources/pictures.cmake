@@ -1,0 +1,4 @@
+# Folder/name of every picture in the bundle.
+set(PIMLOX_PICTURES
+    Pimlox/pixel-test
+)

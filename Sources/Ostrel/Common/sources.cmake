@@ -1,0 +1,5 @@
+list(APPEND OSTREL_RULES_SOURCES
+    ${OSTREL_DIR}/GameRandom.cpp
+    ${OSTREL_DIR}/RulesMath.cpp
+    ${OSTREL_DIR}/StrictJson.cpp
+)

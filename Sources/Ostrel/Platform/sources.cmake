@@ -1,0 +1,6 @@
+list(APPEND OSTREL_QT_SOURCES
+    ${OSTREL_DIR}/HostClock.cpp
+    ${OSTREL_DIR}/MainQueue.cpp
+    ${OSTREL_DIR}/SerialQueue.cpp
+    ${OSTREL_DIR}/UserDefaults.cpp
+)
