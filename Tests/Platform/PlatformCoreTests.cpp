@@ -3,6 +3,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,26 +16,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
-QCoreApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
-void spinUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-} // namespace
+using testsupport::app;
+using testsupport::spinUntil;
 
 TEST(HostClock, SystemClockIsMonotonicAndFakeMovesOnlyWhenTold)
 {
