@@ -31,8 +31,7 @@ AimPoint centreOf(std::int64_t window)
 }
 
 // Steps in sub-step sized updates until the predicate holds; returns the number of updates.
-template <typename Predicate>
-int stepUntil(E& engine, Predicate done, int limit = 100000)
+template <typename Predicate> int stepUntil(E& engine, Predicate done, int limit = 100000)
 {
     int count = 0;
     while (!done(engine) && count < limit) {
@@ -257,7 +256,8 @@ TEST(WesternEngineRoundFlow, AShotCharacterKeepsItsWindowForAnotherThirtyFiveHun
 
 TEST(WesternEngineRoundFlow, StandingTimeAndGapShrinkToTheirFloors)
 {
-    struct Row {
+    struct Row
+    {
         std::int64_t round;
         int windows;
         double standing;
@@ -348,7 +348,8 @@ TEST(WesternEngineFire, IgnoresShotsOutsidePlayTheSquareOrTheRewindWindow)
 {
     const E base = engineWith(character(0, 0));
     const AimPoint at = centreOf(0);
-    struct Case {
+    struct Case
+    {
         const char* name;
         Phase phase;
         AimPoint point;
@@ -397,7 +398,8 @@ TEST(WesternEngineFire, WindowsOwnTheirLeftAndTopEdgesOnly)
 {
     const auto& r = E::windows()[4];
     const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-    const struct {
+    const struct
+    {
         AimPoint point;
         bool hits;
     } cases[] = {
@@ -546,7 +548,8 @@ TEST(WesternEngineFire, ACivilianWhoLeftCanStillBeHitByAShotTimedBeforeTheDeadli
 
 TEST(WesternEngineReload, RefillsOnlyAPartlyEmptyRevolverInARunningGame)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         Phase phase;
         std::int64_t ammo;
@@ -688,7 +691,8 @@ nlohmann::json validJson()
 TEST(WesternEngineCheckpoint, ValidityRefusesEveryDamagedField)
 {
     ASSERT_TRUE(E::fromJson(validJson())->isValidCheckpoint());
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(E&)> damage;
     };
@@ -813,13 +817,13 @@ TEST(WesternEngineJson, RefusesDamagedOrForeignRecords)
         missing.erase(key);
         EXPECT_FALSE(E::fromJson(missing).has_value()) << "missing " << key;
     }
-    for (const char* key :
-        { "id", "windowIndex", "kind", "spawnedAt", "activeAt", "deadline", "appliedDamage" }) {
+    for (const char* key : { "id", "windowIndex", "kind", "spawnedAt", "activeAt", "deadline", "appliedDamage" }) {
         auto missing = good;
         missing["encounters"][1].erase(key);
         EXPECT_FALSE(E::fromJson(missing).has_value()) << "missing encounter " << key;
     }
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(nlohmann::json&)> damage;
     };
@@ -875,7 +879,8 @@ TEST(WesternEngineJson, WritingFailsOnANumberThatIsNotFinite)
 TEST(WesternEngineJson, ExtremeRestoredValuesArePlayedWithoutHangingOrOverflow)
 {
     const double big = 1e300;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(nlohmann::json&)> set;
     };

@@ -81,10 +81,22 @@ const std::array<WesternEngine::Rect, 6>& WesternEngine::windows()
     return table;
 }
 
-const char* WesternEngine::name(Phase value) { return phaseNames[std::size_t(value)]; }
-const char* WesternEngine::name(Kind value) { return kindNames[std::size_t(value)]; }
-const char* WesternEngine::name(Outcome value) { return outcomeNames[std::size_t(value)]; }
-const char* WesternEngine::name(TargetState value) { return targetStateNames[std::size_t(value)]; }
+const char* WesternEngine::name(Phase value)
+{
+    return phaseNames[std::size_t(value)];
+}
+const char* WesternEngine::name(Kind value)
+{
+    return kindNames[std::size_t(value)];
+}
+const char* WesternEngine::name(Outcome value)
+{
+    return outcomeNames[std::size_t(value)];
+}
+const char* WesternEngine::name(TargetState value)
+{
+    return targetStateNames[std::size_t(value)];
+}
 
 std::optional<WesternEngine::Phase> WesternEngine::parsePhase(const std::string& text)
 {
@@ -280,8 +292,8 @@ void WesternEngine::resolveExpiredCharacters()
 WesternEngine::ShotResult WesternEngine::fire(AimPoint at, double rewind)
 {
     const double now = elapsedTime;
-    const bool pointInside = std::isfinite(at.x) && std::isfinite(at.y) && at.x >= 0 && at.x <= 1 && at.y >= 0
-        && at.y <= 1;
+    const bool pointInside
+        = std::isfinite(at.x) && std::isfinite(at.y) && at.x >= 0 && at.x <= 1 && at.y >= 0 && at.y <= 1;
     const bool rewindValid = std::isfinite(rewind) && rewind >= 0 && rewind <= longestRewind;
     if (phase != Phase::playing || !pointInside || !rewindValid)
         return ShotResult::ignored();

@@ -11,14 +11,16 @@
 #include <string>
 #include <vector>
 
-struct WesternEngine {
+struct WesternEngine
+{
     enum class Phase { ready, roundIntro, playing, roundComplete, gameOver };
     enum class Kind { bandit, barkeep, woman };
     enum class Outcome { banditHit, civilianHit, banditFired, civilianSafe };
     enum class TargetState { emerging, active, hit, fired, leaving };
 
     // One character of the current round; the first six fields are fixed at its spawn.
-    struct Encounter {
+    struct Encounter
+    {
         std::int64_t id = 0;
         std::int64_t windowIndex = 0;
         Kind kind = Kind::bandit;
@@ -33,7 +35,8 @@ struct WesternEngine {
     };
 
     // One character as the screens draw it.
-    struct Target {
+    struct Target
+    {
         std::int64_t id = 0;
         std::int64_t windowIndex = 0;
         Kind kind = Kind::bandit;
@@ -46,7 +49,8 @@ struct WesternEngine {
         [[nodiscard]] static std::optional<Target> fromJson(const nlohmann::json& value);
     };
 
-    struct ShotResult {
+    struct ShotResult
+    {
         enum class Case { hit, ignored, empty, miss, civilian };
         Case result = Case::ignored;
         std::int64_t points = 0; // only for a hit
@@ -60,7 +64,8 @@ struct WesternEngine {
     };
 
     // A window in unit coordinates; the left and top edges belong to it, the right and bottom do not.
-    struct Rect {
+    struct Rect
+    {
         double x = 0;
         double y = 0;
         double width = 0;
