@@ -17,7 +17,7 @@ void BM_DuckEngineFrame(benchmark::State& state)
             engine.start();
         // A shot now and then, as a player would fire.
         if (++frames % 45 == 0 && engine.duck)
-            benchmark::DoNotOptimize(engine.fire({engine.duck->position.x, engine.duck->position.y}, 0.03));
+            benchmark::DoNotOptimize(engine.fire({ engine.duck->position.x, engine.duck->position.y }, 0.03));
         benchmark::DoNotOptimize(engine);
     }
     state.counters["frames"] = benchmark::Counter(double(frames));

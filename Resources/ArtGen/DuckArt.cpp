@@ -51,7 +51,8 @@ void duckHeadRight(PixelCanvas& c, double hx, double hy, bool shocked)
     c.ellipse(hx - 0.6, hy + 2.0, 3.2, 1.4, duck::headDark, Mode::onlyOpaque);
     c.ellipse(hx + 0.8, hy - 1.6, 1.8, 1.0, duck::headShine, Mode::onlyOpaque);
     // Bill, with the darker lower edge.
-    c.polygon(P({{hx + 3.0, hy - 0.6}, {hx + 7.4, hy + 0.4}, {hx + 7.4, hy + 1.6}, {hx + 3.0, hy + 2.4}}), duck::bill);
+    c.polygon(P({ { hx + 3.0, hy - 0.6 }, { hx + 7.4, hy + 0.4 }, { hx + 7.4, hy + 1.6 }, { hx + 3.0, hy + 2.4 } }),
+        duck::bill);
     c.line(int(hx + 3.5), int(hy + 2), int(hx + 6.5), int(hy + 1.5), duck::billDark);
     const int ex = int(hx + 1.2), ey = int(hy - 0.8);
     if (shocked) {
@@ -66,7 +67,7 @@ void duckHeadRight(PixelCanvas& c, double hx, double hy, bool shocked)
 void duckBodyFlying(PixelCanvas& c)
 {
     // Tail with its pale edge.
-    c.polygon(P({{2.5, 14.5}, {10, 13}, {10, 20}, {3.5, 18}}), duck::body);
+    c.polygon(P({ { 2.5, 14.5 }, { 10, 13 }, { 10, 20 }, { 3.5, 18 } }), duck::body);
     c.line(3, 15, 3, 17, duck::tailWhite);
     c.line(4, 18, 6, 18, duck::tailWhite);
     c.ellipse(15.5, 17, 8.6, 5.0, duck::body);
@@ -74,7 +75,7 @@ void duckBodyFlying(PixelCanvas& c)
     c.ellipse(15, 20.2, 7.0, 2.2, duck::belly, Mode::onlyOpaque);
     c.ellipse(21.8, 17.3, 3.6, 4.0, duck::breast, Mode::onlyOpaque);
     // Neck up to the head.
-    c.polygon(P({{19.5, 14.5}, {22, 8.5}, {26, 9.5}, {24.5, 16}}), duck::head);
+    c.polygon(P({ { 19.5, 14.5 }, { 22, 8.5 }, { 26, 9.5 }, { 24.5, 16 } }), duck::head);
     c.line(21, 14, 24, 14, duck::ring);
     c.set(25, 14, duck::ring);
     duckHeadRight(c, 24.8, 9.4, false);
@@ -94,19 +95,22 @@ std::optional<QImage> duckFlight(int frame)
 {
     PixelCanvas c(32, 32);
     if (frame == 0) // far wing, raised behind the body
-        c.polygon(P({{16, 14}, {21, 13}, {23, 3}, {19, 1.5}}), duck::wingTip);
+        c.polygon(P({ { 16, 14 }, { 21, 13 }, { 23, 3 }, { 19, 1.5 } }), duck::wingTip);
     duckBodyFlying(c);
     if (frame == 0) {
-        duckWing(c, P({{9.5, 15.5}, {18, 15}, {19, 10}, {14.5, 0.5}, {8.5, 2.5}, {9, 9}}),
-                 P({{14.5, 0.5}, {8.5, 2.5}, {9, 6}, {15.5, 4}}), P({{10, 11}, {17.5, 11}, {17.8, 12.5}, {10, 12.8}}));
+        duckWing(c, P({ { 9.5, 15.5 }, { 18, 15 }, { 19, 10 }, { 14.5, 0.5 }, { 8.5, 2.5 }, { 9, 9 } }),
+            P({ { 14.5, 0.5 }, { 8.5, 2.5 }, { 9, 6 }, { 15.5, 4 } }),
+            P({ { 10, 11 }, { 17.5, 11 }, { 17.8, 12.5 }, { 10, 12.8 } }));
         c.line(10, 13, 17, 13, duck::wingLight, Mode::onlyOpaque);
     } else if (frame == 1) {
-        duckWing(c, P({{8.5, 15}, {19, 15}, {17.5, 11}, {6, 8.5}, {1, 10}, {2.5, 12}}),
-                 P({{6, 8.5}, {1, 10}, {2.5, 12}, {7, 12.2}}), P({{10, 11.5}, {16, 12}, {16, 13.2}, {9.5, 13}}));
+        duckWing(c, P({ { 8.5, 15 }, { 19, 15 }, { 17.5, 11 }, { 6, 8.5 }, { 1, 10 }, { 2.5, 12 } }),
+            P({ { 6, 8.5 }, { 1, 10 }, { 2.5, 12 }, { 7, 12.2 } }),
+            P({ { 10, 11.5 }, { 16, 12 }, { 16, 13.2 }, { 9.5, 13 } }));
         c.line(9, 14, 17, 14, duck::wingLight, Mode::onlyOpaque);
     } else {
-        duckWing(c, P({{9.5, 15}, {18.5, 15}, {17, 21}, {11, 29.5}, {7.5, 28}, {8.5, 20}}),
-                 P({{11, 29.5}, {7.5, 28}, {8.2, 24}, {12.8, 25.5}}), P({{10, 19}, {16.5, 18.5}, {15.8, 20}, {9.8, 20.5}}));
+        duckWing(c, P({ { 9.5, 15 }, { 18.5, 15 }, { 17, 21 }, { 11, 29.5 }, { 7.5, 28 }, { 8.5, 20 } }),
+            P({ { 11, 29.5 }, { 7.5, 28 }, { 8.2, 24 }, { 12.8, 25.5 } }),
+            P({ { 10, 19 }, { 16.5, 18.5 }, { 15.8, 20 }, { 9.8, 20.5 } }));
         c.line(11, 16, 17, 16, duck::wingLight, Mode::onlyOpaque);
     }
     c.outline(duck::outline);
@@ -117,10 +121,10 @@ std::optional<QImage> duckHit()
 {
     PixelCanvas c(32, 32);
     // Frozen in surprise: wings flung up, feet dangling.
-    duckWing(c, P({{12, 17}, {16, 15}, {9, 3}, {3, 1.5}, {4.5, 8}}), P({{9, 3}, {3, 1.5}, {4.5, 8}, {8, 7}}),
-             P({{7, 8}, {11, 8}, {12, 10}, {8, 11}}));
-    duckWing(c, P({{18, 15}, {22, 17}, {28.5, 8}, {29.5, 1.5}, {23, 3}}), P({{29.5, 1.5}, {23, 3}, {24, 7}, {28.5, 6}}),
-             P({{21, 8}, {25, 8}, {24, 11}, {20, 10}}));
+    duckWing(c, P({ { 12, 17 }, { 16, 15 }, { 9, 3 }, { 3, 1.5 }, { 4.5, 8 } }),
+        P({ { 9, 3 }, { 3, 1.5 }, { 4.5, 8 }, { 8, 7 } }), P({ { 7, 8 }, { 11, 8 }, { 12, 10 }, { 8, 11 } }));
+    duckWing(c, P({ { 18, 15 }, { 22, 17 }, { 28.5, 8 }, { 29.5, 1.5 }, { 23, 3 } }),
+        P({ { 29.5, 1.5 }, { 23, 3 }, { 24, 7 }, { 28.5, 6 } }), P({ { 21, 8 }, { 25, 8 }, { 24, 11 }, { 20, 10 } }));
     c.rect(13, 25, 2, 5, duck::feet);
     c.rect(18, 25, 2, 5, duck::feet);
     c.rect(12, 29, 3, 1, duck::feet);
@@ -133,8 +137,8 @@ std::optional<QImage> duckHit()
     c.ellipse(16, 11.8, 3.4, 1.4, duck::headDark, Mode::onlyOpaque);
     c.ellipse(17.5, 7.5, 1.8, 1.0, duck::headShine, Mode::onlyOpaque);
     // Bill gaping open to the right.
-    c.polygon(P({{19.5, 8.5}, {24.5, 7.5}, {24, 9}, {20.5, 10}}), duck::bill);
-    c.polygon(P({{20.5, 10.5}, {24, 11.5}, {23.5, 12.5}, {19.5, 12}}), duck::billDark);
+    c.polygon(P({ { 19.5, 8.5 }, { 24.5, 7.5 }, { 24, 9 }, { 20.5, 10 } }), duck::bill);
+    c.polygon(P({ { 20.5, 10.5 }, { 24, 11.5 }, { 23.5, 12.5 }, { 19.5, 12 } }), duck::billDark);
     c.rect(13, 8, 3, 3, duck::eyeWhite);
     c.set(14, 9, duck::eye);
     c.rect(17, 8, 2, 3, duck::eyeWhite);
@@ -150,15 +154,16 @@ std::optional<QImage> duckFall()
 {
     PixelCanvas c(32, 32);
     // Head first, feet up, wings flopping open above the body.
-    duckWing(c, P({{13, 10}, {11, 16}, {4, 6}, {3, 1.5}, {8, 3}}), P({{4, 6}, {3, 1.5}, {6.5, 2.2}, {7, 5.5}}),
-             P({{7, 6}, {10, 8}, {9.5, 9.5}, {6.5, 8}}));
-    duckWing(c, P({{19, 10}, {21, 16}, {28, 6}, {29, 1.5}, {24, 3}}), P({{28, 6}, {29, 1.5}, {25.5, 2.2}, {25, 5.5}}),
-             P({{25, 6}, {22, 8}, {22.5, 9.5}, {25.5, 8}}));
+    duckWing(c, P({ { 13, 10 }, { 11, 16 }, { 4, 6 }, { 3, 1.5 }, { 8, 3 } }),
+        P({ { 4, 6 }, { 3, 1.5 }, { 6.5, 2.2 }, { 7, 5.5 } }), P({ { 7, 6 }, { 10, 8 }, { 9.5, 9.5 }, { 6.5, 8 } }));
+    duckWing(c, P({ { 19, 10 }, { 21, 16 }, { 28, 6 }, { 29, 1.5 }, { 24, 3 } }),
+        P({ { 28, 6 }, { 29, 1.5 }, { 25.5, 2.2 }, { 25, 5.5 } }),
+        P({ { 25, 6 }, { 22, 8 }, { 22.5, 9.5 }, { 25.5, 8 } }));
     c.rect(13, 2, 2, 5, duck::feet);
     c.rect(17, 2, 2, 5, duck::feet);
     c.rect(12, 1, 3, 1, duck::feet);
     c.rect(17, 1, 3, 1, duck::feet);
-    c.polygon(P({{12.5, 8}, {19.5, 8}, {18, 4.5}, {14, 4.5}}), duck::body);
+    c.polygon(P({ { 12.5, 8 }, { 19.5, 8 }, { 18, 4.5 }, { 14, 4.5 } }), duck::body);
     c.line(14, 5, 17, 5, duck::tailWhite);
     c.ellipse(16, 14, 6.4, 7.2, duck::body);
     c.ellipse(16, 12.5, 3.8, 4.8, duck::belly, Mode::onlyOpaque);
@@ -167,7 +172,7 @@ std::optional<QImage> duckFall()
     c.ellipse(16, 25.2, 4.2, 3.8, duck::head);
     c.ellipse(14.5, 23.8, 2.0, 1.0, duck::headDark, Mode::onlyOpaque);
     c.ellipse(17.8, 26.6, 1.5, 1.0, duck::headShine, Mode::onlyOpaque);
-    c.polygon(P({{14, 27.5}, {18, 27.5}, {17.2, 31.6}, {14.8, 31.6}}), duck::bill);
+    c.polygon(P({ { 14, 27.5 }, { 18, 27.5 }, { 17.2, 31.6 }, { 14.8, 31.6 } }), duck::bill);
     // Dazed: eyes shut tight.
     c.line(13, 25, 14, 25, duck::eye);
     c.line(18, 25, 19, 25, duck::eye);
@@ -183,11 +188,11 @@ std::optional<QImage> duckEscape()
 {
     PixelCanvas c(32, 32);
     // Climbing straight up, both wings beating high.
-    duckWing(c, P({{13, 17}, {14, 11}, {6, 1}, {1.5, 3}, {5, 11}}), P({{6, 1}, {1.5, 3}, {3, 6.5}, {7, 4.5}}),
-             P({{6, 9}, {11, 9}, {12, 11}, {8, 12}}));
-    duckWing(c, P({{19, 17}, {18, 11}, {26, 1}, {30.5, 3}, {27, 11}}), P({{26, 1}, {30.5, 3}, {29, 6.5}, {25, 4.5}}),
-             P({{21, 9}, {26, 9}, {24, 12}, {20, 11}}));
-    c.polygon(P({{13.5, 24}, {18.5, 24}, {17.5, 30.5}, {14.5, 30.5}}), duck::body);
+    duckWing(c, P({ { 13, 17 }, { 14, 11 }, { 6, 1 }, { 1.5, 3 }, { 5, 11 } }),
+        P({ { 6, 1 }, { 1.5, 3 }, { 3, 6.5 }, { 7, 4.5 } }), P({ { 6, 9 }, { 11, 9 }, { 12, 11 }, { 8, 12 } }));
+    duckWing(c, P({ { 19, 17 }, { 18, 11 }, { 26, 1 }, { 30.5, 3 }, { 27, 11 } }),
+        P({ { 26, 1 }, { 30.5, 3 }, { 29, 6.5 }, { 25, 4.5 } }), P({ { 21, 9 }, { 26, 9 }, { 24, 12 }, { 20, 11 } }));
+    c.polygon(P({ { 13.5, 24 }, { 18.5, 24 }, { 17.5, 30.5 }, { 14.5, 30.5 } }), duck::body);
     c.line(15, 30, 17, 30, duck::tailWhite);
     c.rect(14, 25, 1, 3, duck::feet);
     c.rect(17, 25, 1, 3, duck::feet);
@@ -197,7 +202,7 @@ std::optional<QImage> duckEscape()
     c.line(14, 11, 18, 11, duck::ring);
     c.ellipse(16.5, 7.5, 3.7, 3.6, duck::head);
     c.ellipse(17.5, 6, 1.5, 1.0, duck::headShine, Mode::onlyOpaque);
-    c.polygon(P({{18.5, 5.5}, {21.5, 2.5}, {23, 4}, {19.8, 7.8}}), duck::bill);
+    c.polygon(P({ { 18.5, 5.5 }, { 21.5, 2.5 }, { 23, 4 }, { 19.8, 7.8 } }), duck::bill);
     c.set(18, 6, duck::eye);
     c.outline(duck::outline);
     return c.image;
@@ -229,8 +234,8 @@ std::optional<QImage> dogSniff()
     c.rect(16, 34, 3, 11, dog::furShade);
     c.rect(32, 34, 3, 11, dog::furShade);
     // Tail up and wagging.
-    c.polygon(P({{9, 29}, {12, 27.5}, {7, 16}, {4.5, 17}}), dog::fur);
-    c.polygon(P({{7, 16}, {4.5, 17}, {5.5, 20}, {7.8, 19}}), dog::patch, Mode::onlyOpaque);
+    c.polygon(P({ { 9, 29 }, { 12, 27.5 }, { 7, 16 }, { 4.5, 17 } }), dog::fur);
+    c.polygon(P({ { 7, 16 }, { 4.5, 17 }, { 5.5, 20 }, { 7.8, 19 } }), dog::patch, Mode::onlyOpaque);
     c.ellipse(21, 30, 12.5, 7.2, dog::fur);
     c.ellipse(21, 34.5, 10, 2.6, dog::furShade, Mode::onlyOpaque);
     c.ellipse(17, 27, 6.5, 4.2, dog::patch, Mode::onlyOpaque);
@@ -242,16 +247,16 @@ std::optional<QImage> dogSniff()
     c.ellipse(17.5, 45, 2.5, 1.6, dog::furShade);
     c.ellipse(33.5, 45, 2.5, 1.6, dog::furShade);
     // Neck down to the nose on the ground.
-    c.polygon(P({{27, 24}, {34, 27}, {38, 35}, {30, 35}}), dog::fur);
+    c.polygon(P({ { 27, 24 }, { 34, 27 }, { 38, 35 }, { 30, 35 } }), dog::fur);
     c.rect(29, 28, 2, 6, dog::collar);
     c.rect(30, 28, 1, 6, dog::collar);
     c.set(31, 34, dog::tag);
     c.ellipse(36.5, 35, 5.2, 4.6, dog::fur);
-    c.polygon(P({{38, 32.5}, {45.5, 37}, {45.5, 41.5}, {38, 40}}), dog::fur);
+    c.polygon(P({ { 38, 32.5 }, { 45.5, 37 }, { 45.5, 41.5 }, { 38, 40 } }), dog::fur);
     c.ellipse(38, 33, 3.2, 2.4, dog::patch, Mode::onlyOpaque);
     c.ellipse(45, 40, 1.8, 1.6, dog::nose);
     c.line(40, 41, 44, 41, dog::furShade);
-    c.polygon(P({{31.5, 31}, {36, 30.5}, {35.5, 42}, {31, 40}}), dog::ear);
+    c.polygon(P({ { 31.5, 31 }, { 36, 30.5 }, { 35.5, 42 }, { 31, 40 } }), dog::ear);
     c.line(33, 33, 33, 39, dog::patchDark);
     c.set(39, 34, dog::eye);
     c.set(40, 34, dog::eye);
@@ -268,12 +273,12 @@ void heldDuck(PixelCanvas& c, double x, double y)
     // The caught drake, hanging limp from the dog's mouth.
     c.ellipse(x + 2, y + 9, 3.8, 6.5, duck::body);
     c.ellipse(x + 3, y + 10, 1.8, 4.5, duck::belly, Mode::onlyOpaque);
-    c.polygon(P({{x + 4, y + 4}, {x + 7, y + 6}, {x + 6.5, y + 14}, {x + 4.5, y + 13}}), duck::wing);
-    c.polygon(P({{x + 1, y + 15}, {x + 4, y + 15}, {x + 3, y + 18.5}}), duck::body);
+    c.polygon(P({ { x + 4, y + 4 }, { x + 7, y + 6 }, { x + 6.5, y + 14 }, { x + 4.5, y + 13 } }), duck::wing);
+    c.polygon(P({ { x + 1, y + 15 }, { x + 4, y + 15 }, { x + 3, y + 18.5 } }), duck::body);
     c.line(int(x), int(y + 3), int(x + 3), int(y + 3), duck::ring);
     c.ellipse(x + 1, y, 2.8, 2.6, duck::head);
     c.ellipse(x + 1.5, y - 1, 1.2, 0.8, duck::headShine, Mode::onlyOpaque);
-    c.polygon(P({{x + 3, y - 0.5}, {x + 6, y + 1}, {x + 3, y + 1.8}}), duck::bill);
+    c.polygon(P({ { x + 3, y - 0.5 }, { x + 6, y + 1 }, { x + 3, y + 1.8 } }), duck::bill);
     c.set(int(x + 1), int(y - 1), duck::eye);
     c.rect(int(x), int(y + 15), 1, 3, duck::feet);
 }
@@ -282,8 +287,8 @@ std::optional<QImage> dogHappy()
 {
     PixelCanvas c(48, 48);
     // Wagging tail with motion marks.
-    c.polygon(P({{12, 41}, {14.5, 38.5}, {6, 29}, {3.5, 31}}), dog::fur);
-    c.polygon(P({{6, 29}, {3.5, 31}, {4.8, 33}, {7.5, 31.5}}), dog::patch, Mode::onlyOpaque);
+    c.polygon(P({ { 12, 41 }, { 14.5, 38.5 }, { 6, 29 }, { 3.5, 31 } }), dog::fur);
+    c.polygon(P({ { 6, 29 }, { 3.5, 31 }, { 4.8, 33 }, { 7.5, 31.5 } }), dog::patch, Mode::onlyOpaque);
     // Sitting body.
     c.ellipse(22, 35, 9.5, 10.5, dog::fur);
     c.ellipse(16.5, 39.5, 7.5, 7.2, dog::fur);
@@ -300,7 +305,7 @@ std::optional<QImage> dogHappy()
     c.ellipse(33.5, 19, 4.6, 3.2, dog::fur);
     c.ellipse(28.5, 12, 4.2, 3.4, dog::patch, Mode::onlyOpaque);
     c.ellipse(37.5, 17.5, 1.8, 1.5, dog::nose);
-    c.polygon(P({{20, 11}, {24.5, 10.5}, {24, 24}, {19, 22}}), dog::ear);
+    c.polygon(P({ { 20, 11 }, { 24.5, 10.5 }, { 24, 24 }, { 19, 22 } }), dog::ear);
     c.line(21, 14, 21, 20, dog::patchDark);
     c.rect(20, 22, 13, 2, dog::collar);
     c.set(27, 24, dog::tag);
@@ -315,14 +320,14 @@ std::optional<QImage> dogHappy()
     heldDuck(duckOnly, 35, 22);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x)
-            if (!duckOnly.opaque(x, y) &&
-                (duckOnly.opaque(x - 1, y) || duckOnly.opaque(x + 1, y) || duckOnly.opaque(x, y - 1) ||
-                 duckOnly.opaque(x, y + 1)) &&
-                !c.opaque(x, y))
+            if (!duckOnly.opaque(x, y)
+                && (duckOnly.opaque(x - 1, y) || duckOnly.opaque(x + 1, y) || duckOnly.opaque(x, y - 1)
+                    || duckOnly.opaque(x, y + 1))
+                && !c.opaque(x, y))
                 c.set(x, y, duck::outline);
     c.line(33, 21, 36, 21, dog::outline);
     // Sparkles of pride.
-    for (const auto& [sx, sy] : {std::pair{10, 8}, std::pair{42, 6}, std::pair{6, 20}}) {
+    for (const auto& [sx, sy] : { std::pair { 10, 8 }, std::pair { 42, 6 }, std::pair { 6, 20 } }) {
         c.set(sx, sy, dog::sparkle);
         c.set(sx - 1, sy, dog::sparkle);
         c.set(sx + 1, sy, dog::sparkle);
@@ -346,13 +351,13 @@ std::optional<QImage> dogLaugh()
     c.rect(26, 40, 4, 6, dog::fur);
     c.ellipse(19.5, 46, 3, 1.6, dog::fur);
     c.ellipse(28.5, 46, 3, 1.6, dog::fur);
-    c.polygon(P({{15, 44}, {12, 46}, {8, 43}, {9, 41}, {12, 43.5}}), dog::fur);
+    c.polygon(P({ { 15, 44 }, { 12, 46 }, { 8, 43 }, { 9, 41 }, { 12, 43.5 } }), dog::fur);
     c.set(9, 42, dog::patch);
     // A paw held to the belly.
     c.ellipse(30.5, 35, 3, 2.5, dog::fur);
     // Ears flying out.
-    c.polygon(P({{17, 11}, {20, 13}, {15, 27}, {11.5, 24}}), dog::ear);
-    c.polygon(P({{31, 11}, {28, 13}, {33, 27}, {36.5, 24}}), dog::ear);
+    c.polygon(P({ { 17, 11 }, { 20, 13 }, { 15, 27 }, { 11.5, 24 } }), dog::ear);
+    c.polygon(P({ { 31, 11 }, { 28, 13 }, { 33, 27 }, { 36.5, 24 } }), dog::ear);
     c.ellipse(24, 17.5, 8, 7.6, dog::fur);
     c.ellipse(20.5, 14, 3.8, 3.6, dog::patch, Mode::onlyOpaque);
     c.ellipse(24, 22.5, 5.2, 3.6, dog::fur);
@@ -360,7 +365,7 @@ std::optional<QImage> dogLaugh()
     c.rect(23, 28, 2, 2, dog::tag);
     c.outline(dog::outline);
     // Eyes squeezed shut, tears of laughter, mouth wide open.
-    for (int ex : {19, 27}) {
+    for (int ex : { 19, 27 }) {
         c.set(ex, 15, dog::eye);
         c.set(ex + 1, 14, dog::eye);
         c.set(ex + 2, 15, dog::eye);
@@ -416,7 +421,7 @@ constexpr QRgb dirtLight = C(0xd0a468);
 // Sky bands with a checker dither between neighbours.
 void paintSky(PixelCanvas& c, int bottom)
 {
-    const QRgb bands[] = {meadow::skyTop, meadow::skyMid, meadow::skyLow, meadow::skyHorizon};
+    const QRgb bands[] = { meadow::skyTop, meadow::skyMid, meadow::skyLow, meadow::skyHorizon };
     const int n = 4;
     for (int y = 0; y < bottom; ++y) {
         const double t = double(y) / bottom * (n - 1);
@@ -424,7 +429,7 @@ void paintSky(PixelCanvas& c, int bottom)
         const double f = t - band;
         for (int x = 0; x < c.width(); ++x) {
             // Ordered 4 x 4 dither threshold.
-            static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+            static const int bayer[4][4] = { { 0, 8, 2, 10 }, { 12, 4, 14, 6 }, { 3, 11, 1, 9 }, { 15, 7, 13, 5 } };
             const double threshold = (bayer[y % 4][x % 4] + 0.5) / 16.0;
             const double edge = std::clamp((f - 0.5) * 3.0 + 0.5, 0.0, 1.0);
             c.set(x, y, edge > threshold ? bands[band + 1] : bands[band]);
@@ -452,39 +457,41 @@ void paintCloud(PixelCanvas& c, double x, double y, double size)
 void paintTree(PixelCanvas& c, double x, double groundY, double scale)
 {
     // Trunk with roots and a branch.
-    c.polygon(P({{x - 10 * scale, groundY}, {x - 5 * scale, groundY - 10 * scale}, {x - 5.5 * scale, groundY - 50 * scale},
-                 {x + 5.5 * scale, groundY - 50 * scale}, {x + 5 * scale, groundY - 10 * scale}, {x + 11 * scale, groundY}}),
-              meadow::trunk);
-    c.polygon(P({{x - 1 * scale, groundY - 40 * scale}, {x + 2 * scale, groundY - 42 * scale},
-                 {x + 14 * scale, groundY - 58 * scale}, {x + 11 * scale, groundY - 59 * scale}}),
-              meadow::trunk);
+    c.polygon(P({ { x - 10 * scale, groundY }, { x - 5 * scale, groundY - 10 * scale },
+                  { x - 5.5 * scale, groundY - 50 * scale }, { x + 5.5 * scale, groundY - 50 * scale },
+                  { x + 5 * scale, groundY - 10 * scale }, { x + 11 * scale, groundY } }),
+        meadow::trunk);
+    c.polygon(P({ { x - 1 * scale, groundY - 40 * scale }, { x + 2 * scale, groundY - 42 * scale },
+                  { x + 14 * scale, groundY - 58 * scale }, { x + 11 * scale, groundY - 59 * scale } }),
+        meadow::trunk);
     // Bark knots.
     c.ellipse(x - 0.5 * scale, groundY - 22 * scale, 1.6 * scale, 2.2 * scale, meadow::trunkDark);
     c.ellipse(x + 1.5 * scale, groundY - 33 * scale, 1.2 * scale, 1.6 * scale, meadow::trunkDark);
-    c.polygon(P({{x + 2.5 * scale, groundY - 2}, {x + 3 * scale, groundY - 48 * scale}, {x + 5.5 * scale, groundY - 48 * scale},
-                 {x + 10 * scale, groundY}}),
-              meadow::trunkDark, Mode::onlyOpaque);
-    c.polygon(P({{x - 4.5 * scale, groundY - 12 * scale}, {x - 4 * scale, groundY - 46 * scale}, {x - 2 * scale, groundY - 46 * scale},
-                 {x - 2.5 * scale, groundY - 12 * scale}}),
-              meadow::trunkLight, Mode::onlyOpaque);
+    c.polygon(P({ { x + 2.5 * scale, groundY - 2 }, { x + 3 * scale, groundY - 48 * scale },
+                  { x + 5.5 * scale, groundY - 48 * scale }, { x + 10 * scale, groundY } }),
+        meadow::trunkDark, Mode::onlyOpaque);
+    c.polygon(P({ { x - 4.5 * scale, groundY - 12 * scale }, { x - 4 * scale, groundY - 46 * scale },
+                  { x - 2 * scale, groundY - 46 * scale }, { x - 2.5 * scale, groundY - 12 * scale } }),
+        meadow::trunkLight, Mode::onlyOpaque);
     // Crown of overlapping leaf clusters, lit from the upper right.
     ArtRandom rnd(77);
-    struct Blob {
+    struct Blob
+    {
         double dx, dy, r;
     };
-    const Blob blobs[] = {{0, -78, 20}, {-18, -66, 16}, {18, -68, 17}, {-28, -52, 13}, {26, -52, 14},
-                          {-10, -50, 15}, {10, -52, 15}, {0, -92, 14}, {-14, -86, 12}, {14, -88, 12}};
+    const Blob blobs[] = { { 0, -78, 20 }, { -18, -66, 16 }, { 18, -68, 17 }, { -28, -52, 13 }, { 26, -52, 14 },
+        { -10, -50, 15 }, { 10, -52, 15 }, { 0, -92, 14 }, { -14, -86, 12 }, { 14, -88, 12 } };
     for (const Blob& b : blobs)
         c.ellipse(x + b.dx * scale, groundY + b.dy * scale, b.r * scale, b.r * 0.85 * scale, meadow::leafDark);
     for (const Blob& b : blobs)
-        c.ellipse(x + (b.dx + 2) * scale, groundY + (b.dy - 2) * scale, b.r * 0.82 * scale, b.r * 0.7 * scale,
-                  meadow::leaf);
+        c.ellipse(
+            x + (b.dx + 2) * scale, groundY + (b.dy - 2) * scale, b.r * 0.82 * scale, b.r * 0.7 * scale, meadow::leaf);
     for (const Blob& b : blobs)
         c.ellipse(x + (b.dx + 4) * scale, groundY + (b.dy - 4.5) * scale, b.r * 0.5 * scale, b.r * 0.4 * scale,
-                  meadow::leafLight);
+            meadow::leafLight);
     for (const Blob& b : blobs)
         c.ellipse(x + (b.dx + 5.5) * scale, groundY + (b.dy - 6) * scale, b.r * 0.22 * scale, b.r * 0.16 * scale,
-                  meadow::leafShine);
+            meadow::leafShine);
     // Leaf speckle so the crown does not read as flat discs.
     const double top = groundY - 108 * scale, bottom = groundY - 38 * scale;
     for (int i = 0; i < int(260 * scale); ++i) {
@@ -500,15 +507,15 @@ void paintTree(PixelCanvas& c, double x, double groundY, double scale)
 
 void paintBush(PixelCanvas& c, double x, double groundY, double scale)
 {
-    const double blobs[][3] = {{0, -8, 10}, {-10, -5, 7}, {10, -5, 8}, {-4, -13, 6}, {5, -12, 6}};
+    const double blobs[][3] = { { 0, -8, 10 }, { -10, -5, 7 }, { 10, -5, 8 }, { -4, -13, 6 }, { 5, -12, 6 } };
     for (const auto& b : blobs)
         c.ellipse(x + b[0] * scale, groundY + b[1] * scale, b[2] * scale, b[2] * 0.8 * scale, meadow::leafDark);
     for (const auto& b : blobs)
         c.ellipse(x + (b[0] + 1) * scale, groundY + (b[1] - 1.5) * scale, b[2] * 0.7 * scale, b[2] * 0.5 * scale,
-                  meadow::leaf);
+            meadow::leaf);
     for (const auto& b : blobs)
         c.ellipse(x + (b[0] + 2) * scale, groundY + (b[1] - 3) * scale, b[2] * 0.3 * scale, b[2] * 0.22 * scale,
-                  meadow::leafLight);
+            meadow::leafLight);
 }
 
 // One blade of tall grass, curving a little with the wind.
@@ -561,7 +568,7 @@ std::optional<QImage> meadowPicture()
     paintBush(c, 300, 133, 1.0);
 
     // Tall grass in three layers, back to front.
-    const QRgb backs[] = {meadow::grassDark, meadow::grassMid, meadow::grassLight};
+    const QRgb backs[] = { meadow::grassDark, meadow::grassMid, meadow::grassLight };
     for (int layer = 0; layer < 3; ++layer) {
         const int base = 150 + layer * 6;
         for (int x = -4; x < W + 4; x += 1 + (rnd.next() % 2)) {
@@ -574,7 +581,7 @@ std::optional<QImage> meadowPicture()
         c.rect(0, base - 3, W, 4 + layer * 6, backs[layer]);
     }
     // Wild flowers among the front blades.
-    const QRgb flowers[] = {C(0xfff07a), C(0xffffff), C(0xf49ac8), C(0xffb25a)};
+    const QRgb flowers[] = { C(0xfff07a), C(0xffffff), C(0xf49ac8), C(0xffb25a) };
     for (int i = 0; i < 34; ++i) {
         const int fx = rnd.range(2, W - 3), fy = rnd.range(140, 158);
         const QRgb f = flowers[rnd.range(0, 3)];
@@ -609,9 +616,7 @@ std::optional<QImage> meadowPicture()
 }
 
 const bool registered = [] {
-    auto wrap = [](std::optional<QImage> (*f)()) {
-        return [f](const QString&, QString*) { return f(); };
-    };
+    auto wrap = [](std::optional<QImage> (*f)()) { return [f](const QString&, QString*) { return f(); }; };
     artgen::registerPainter("DuckHunt/meadow", wrap(&meadowPicture));
     artgen::registerPainter("DuckHunt/duck-flight-0", [](const QString&, QString*) { return duckFlight(0); });
     artgen::registerPainter("DuckHunt/duck-flight-1", [](const QString&, QString*) { return duckFlight(1); });

@@ -11,7 +11,8 @@
 
 namespace artgen {
 
-class PixelCanvas {
+class PixelCanvas
+{
 public:
     PixelCanvas(int width, int height)
         : image(width, height, QImage::Format_ARGB32)
@@ -119,12 +120,12 @@ private:
 };
 
 // A small deterministic generator so the scenery is the same on every build.
-struct ArtRandom {
+struct ArtRandom
+{
     std::uint32_t state;
     explicit ArtRandom(std::uint32_t seed)
         : state(seed)
-    {
-    }
+    { }
     std::uint32_t next()
     {
         state ^= state << 13;

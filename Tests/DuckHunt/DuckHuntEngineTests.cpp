@@ -29,8 +29,8 @@ Engine stillDuckAt(Engine::Point p)
 {
     Engine e = flyingEngine();
     e.duck->position = p;
-    e.velocity = {0, 0};
-    e.positionHistory = {{e.elapsedTime, p}};
+    e.velocity = { 0, 0 };
+    e.positionHistory = { { e.elapsedTime, p } };
     return e;
 }
 
@@ -97,26 +97,31 @@ TEST(DuckHuntEngineTest, SessionSeedDrawsTheDocumentedFirstDucks)
 
 TEST(DuckHuntEngineTest, PhasesLastTheirDocumentedTimes)
 {
-    struct Case {
+    struct Case
+    {
         Phase phase;
         std::int64_t round;
         double duration;
         Phase next;
     };
     const Case cases[] = {
-        {Phase::roundIntro, 1, 1.35, Phase::flying},   {Phase::flying, 1, 6.0, Phase::escaping},
-        {Phase::flying, 27, 4.05, Phase::escaping},    {Phase::flying, 40, 4.0, Phase::escaping},
-        {Phase::hit, 1, 0.18, Phase::falling},         {Phase::escaping, 1, 1.0, Phase::dogLaugh},
-        {Phase::dogHappy, 1, 0.85, Phase::flying},     {Phase::dogLaugh, 1, 0.85, Phase::flying},
-        {Phase::roundComplete, 1, 2.2, Phase::roundIntro},
+        { Phase::roundIntro, 1, 1.35, Phase::flying },
+        { Phase::flying, 1, 6.0, Phase::escaping },
+        { Phase::flying, 27, 4.05, Phase::escaping },
+        { Phase::flying, 40, 4.0, Phase::escaping },
+        { Phase::hit, 1, 0.18, Phase::falling },
+        { Phase::escaping, 1, 1.0, Phase::dogLaugh },
+        { Phase::dogHappy, 1, 0.85, Phase::flying },
+        { Phase::dogLaugh, 1, 0.85, Phase::flying },
+        { Phase::roundComplete, 1, 2.2, Phase::roundIntro },
     };
     for (const Case& c : cases) {
-        Engine e = stillDuckAt({0.5, 0.4});
+        Engine e = stillDuckAt({ 0.5, 0.4 });
         e.round = c.round;
         e.phase = c.phase;
         e.phaseTime = 0;
-        if (c.phase == Phase::roundIntro || c.phase == Phase::dogHappy || c.phase == Phase::dogLaugh ||
-            c.phase == Phase::roundComplete)
+        if (c.phase == Phase::roundIntro || c.phase == Phase::dogHappy || c.phase == Phase::dogLaugh
+            || c.phase == Phase::roundComplete)
             e.duck.reset();
         e.update(c.duration - 0.01);
         EXPECT_EQ(e.phase, c.phase) << Engine::name(c.phase) << " round " << c.round;
@@ -134,7 +139,7 @@ TEST(DuckHuntEngineTest, TimeoutAndFallCarryTheDuckThroughTheEncounter)
     e.update(6.0);
     ASSERT_EQ(e.phase, Phase::escaping);
     ASSERT_TRUE(e.timeoutFlightEnd);
-    EXPECT_EQ(e.results, std::vector<bool>{false});
+    EXPECT_EQ(e.results, std::vector<bool> { false });
     EXPECT_EQ(e.duck->pose, Engine::DuckPose::escaping);
     EXPECT_EQ(e.shotsRemaining, 3);
     const double y = e.duck->position.y;
@@ -143,8 +148,8 @@ TEST(DuckHuntEngineTest, TimeoutAndFallCarryTheDuckThroughTheEncounter)
     EXPECT_GE(e.duck->flapFrame, 0);
     EXPECT_LT(e.duck->flapFrame, 3);
 
-    Engine falling = stillDuckAt({0.5, 0.3});
-    ASSERT_EQ(falling.fire({0.5, 0.3}, 0).kind, Kind::hit);
+    Engine falling = stillDuckAt({ 0.5, 0.3 });
+    ASSERT_EQ(falling.fire({ 0.5, 0.3 }, 0).kind, Kind::hit);
     falling.update(0.19);
     ASSERT_EQ(falling.phase, Phase::falling);
     EXPECT_EQ(falling.duck->pose, Engine::DuckPose::falling);
@@ -166,7 +171,7 @@ TEST(DuckHuntEngineTest, TimeoutAndFallCarryTheDuckThroughTheEncounter)
 TEST(DuckHuntEngineTest, UnusableStepsAndIdlePhasesChangeNothing)
 {
     const Engine flying = flyingEngine();
-    for (double step : {0.0, -0.5, std::numeric_limits<double>::infinity(), std::nan(""), 1e-10}) {
+    for (double step : { 0.0, -0.5, std::numeric_limits<double>::infinity(), std::nan(""), 1e-10 }) {
         Engine e = flying;
         e.update(step);
         EXPECT_EQ(e, flying) << step;
@@ -190,8 +195,9 @@ TEST(DuckHuntEngineTest, UnusableStepsAndIdlePhasesChangeNothing)
 
 TEST(DuckHuntEngineTest, ShotsThatMayNotBeJudgedAreIgnoredAndChangeNothing)
 {
-    const Engine base = stillDuckAt({0.5, 0.4});
-    struct Case {
+    const Engine base = stillDuckAt({ 0.5, 0.4 });
+    struct Case
+    {
         const char* why;
         Phase phase;
         std::int64_t shells;
@@ -200,20 +206,20 @@ TEST(DuckHuntEngineTest, ShotsThatMayNotBeJudgedAreIgnoredAndChangeNothing)
     };
     const double nan = std::nan("");
     const Case cases[] = {
-        {"hit phase", Phase::hit, 3, {0.5, 0.4}, 0},
-        {"falling", Phase::falling, 3, {0.5, 0.4}, 0},
-        {"round intro", Phase::roundIntro, 3, {0.5, 0.4}, 0},
-        {"dog happy", Phase::dogHappy, 3, {0.5, 0.4}, 0},
-        {"dog laugh", Phase::dogLaugh, 3, {0.5, 0.4}, 0},
-        {"escape without timeout", Phase::escaping, 3, {0.5, 0.4}, 0},
-        {"no shell", Phase::flying, 0, {0.5, 0.4}, 0},
-        {"x beyond 1", Phase::flying, 3, {1.0001, 0.4}, 0},
-        {"y below 0", Phase::flying, 3, {0.5, -0.0001}, 0},
-        {"nan point", Phase::flying, 3, {nan, 0.4}, 0},
-        {"rewind too long", Phase::flying, 3, {0.5, 0.4}, 0.5001},
-        {"negative rewind", Phase::flying, 3, {0.5, 0.4}, -0.001},
-        {"nan rewind", Phase::flying, 3, {0.5, 0.4}, nan},
-        {"before the duck appeared", Phase::flying, 3, {0.5, 0.4}, 0.01},
+        { "hit phase", Phase::hit, 3, { 0.5, 0.4 }, 0 },
+        { "falling", Phase::falling, 3, { 0.5, 0.4 }, 0 },
+        { "round intro", Phase::roundIntro, 3, { 0.5, 0.4 }, 0 },
+        { "dog happy", Phase::dogHappy, 3, { 0.5, 0.4 }, 0 },
+        { "dog laugh", Phase::dogLaugh, 3, { 0.5, 0.4 }, 0 },
+        { "escape without timeout", Phase::escaping, 3, { 0.5, 0.4 }, 0 },
+        { "no shell", Phase::flying, 0, { 0.5, 0.4 }, 0 },
+        { "x beyond 1", Phase::flying, 3, { 1.0001, 0.4 }, 0 },
+        { "y below 0", Phase::flying, 3, { 0.5, -0.0001 }, 0 },
+        { "nan point", Phase::flying, 3, { nan, 0.4 }, 0 },
+        { "rewind too long", Phase::flying, 3, { 0.5, 0.4 }, 0.5001 },
+        { "negative rewind", Phase::flying, 3, { 0.5, 0.4 }, -0.001 },
+        { "nan rewind", Phase::flying, 3, { 0.5, 0.4 }, nan },
+        { "before the duck appeared", Phase::flying, 3, { 0.5, 0.4 }, 0.01 },
     };
     for (const Case& c : cases) {
         Engine e = base;
@@ -227,8 +233,8 @@ TEST(DuckHuntEngineTest, ShotsThatMayNotBeJudgedAreIgnoredAndChangeNothing)
     // A rewind of exactly 0.5 s (and −0) is judged once the duck has flown that long.
     Engine e = flyingEngine();
     e.update(1.0);
-    EXPECT_NE(e.fire({0, 0}, 0.5).kind, Kind::ignored);
-    EXPECT_NE(e.fire({0, 0}, -0.0).kind, Kind::ignored);
+    EXPECT_NE(e.fire({ 0, 0 }, 0.5).kind, Kind::ignored);
+    EXPECT_NE(e.fire({ 0, 0 }, -0.0).kind, Kind::ignored);
     EXPECT_EQ(e.shotsRemaining, 1);
 
     // After invalidateShotHistory only shots from that moment on count.
@@ -236,24 +242,29 @@ TEST(DuckHuntEngineTest, ShotsThatMayNotBeJudgedAreIgnoredAndChangeNothing)
     paused.update(1.0);
     paused.invalidateShotHistory();
     EXPECT_EQ(paused.positionHistory.size(), 1u);
-    EXPECT_EQ(paused.fire({0.5, 0.5}, 0.1).kind, Kind::ignored);
+    EXPECT_EQ(paused.fire({ 0.5, 0.5 }, 0.1).kind, Kind::ignored);
     paused.update(0.2);
-    EXPECT_EQ(paused.fire({0.0, 0.0}, 0.1).kind, Kind::miss);
+    EXPECT_EQ(paused.fire({ 0.0, 0.0 }, 0.1).kind, Kind::miss);
 }
 
 TEST(DuckHuntEngineTest, HitAreaIsAnEllipseAroundTheRewoundDuck)
 {
-    struct Case {
+    struct Case
+    {
         double dx, dy;
         Kind kind;
     };
     const Case cases[] = {
-        {0, 0, Kind::hit},      {-0.05, 0, Kind::hit},      {0, 0.08, Kind::hit},
-        {0.04, 0.05, Kind::miss}, {0.0501, 0, Kind::miss}, {0, -0.0801, Kind::miss},
+        { 0, 0, Kind::hit },
+        { -0.05, 0, Kind::hit },
+        { 0, 0.08, Kind::hit },
+        { 0.04, 0.05, Kind::miss },
+        { 0.0501, 0, Kind::miss },
+        { 0, -0.0801, Kind::miss },
     };
     for (const Case& c : cases) {
-        Engine e = stillDuckAt({0.5, 0.5});
-        EXPECT_EQ(e.fire({0.5 + c.dx, 0.5 + c.dy}, 0).kind, c.kind) << c.dx << "," << c.dy;
+        Engine e = stillDuckAt({ 0.5, 0.5 });
+        EXPECT_EQ(e.fire({ 0.5 + c.dx, 0.5 + c.dy }, 0).kind, c.kind) << c.dx << "," << c.dy;
         EXPECT_EQ(e.shotsRemaining, 2);
     }
 
@@ -265,46 +276,51 @@ TEST(DuckHuntEngineTest, HitAreaIsAnEllipseAroundTheRewoundDuck)
     const auto& earlier = then.back();
     const double rewind = moving.elapsedTime - earlier.time;
     Engine atNow = moving;
-    EXPECT_EQ(atNow.fire({moving.duck->position.x, moving.duck->position.y}, rewind).kind, Kind::miss);
-    EXPECT_EQ(moving.fire({earlier.position.x, earlier.position.y}, rewind).kind, Kind::hit);
-    EXPECT_EQ(moving.results, std::vector<bool>{true});
+    EXPECT_EQ(atNow.fire({ moving.duck->position.x, moving.duck->position.y }, rewind).kind, Kind::miss);
+    EXPECT_EQ(moving.fire({ earlier.position.x, earlier.position.y }, rewind).kind, Kind::hit);
+    EXPECT_EQ(moving.results, std::vector<bool> { true });
     EXPECT_EQ(moving.phase, Phase::hit);
     EXPECT_EQ(moving.duck->pose, Engine::DuckPose::hit);
 }
 
 TEST(DuckHuntEngineTest, PointsDependOnRoundAndColour)
 {
-    struct Case {
+    struct Case
+    {
         std::int64_t round;
         Engine::DuckColor color;
         std::int64_t points;
     };
     const Case cases[] = {
-        {1, Engine::DuckColor::black, 500}, {5, Engine::DuckColor::red, 1500}, {6, Engine::DuckColor::red, 2400},
-        {10, Engine::DuckColor::blue, 1600}, {11, Engine::DuckColor::red, 3000}, {90, Engine::DuckColor::black, 1000},
+        { 1, Engine::DuckColor::black, 500 },
+        { 5, Engine::DuckColor::red, 1500 },
+        { 6, Engine::DuckColor::red, 2400 },
+        { 10, Engine::DuckColor::blue, 1600 },
+        { 11, Engine::DuckColor::red, 3000 },
+        { 90, Engine::DuckColor::black, 1000 },
     };
     for (const Case& c : cases) {
-        Engine e = stillDuckAt({0.5, 0.4});
+        Engine e = stillDuckAt({ 0.5, 0.4 });
         e.round = c.round;
         e.duck->colorType = c.color;
         e.score = 100;
-        EXPECT_EQ(e.fire({0.5, 0.4}, 0), Engine::ShotResult::hit(c.points)) << c.round;
+        EXPECT_EQ(e.fire({ 0.5, 0.4 }, 0), Engine::ShotResult::hit(c.points)) << c.round;
         EXPECT_EQ(e.score, 100 + c.points);
     }
 }
 
 TEST(DuckHuntEngineTest, ThirdMissSendsTheDuckAwayAtOnce)
 {
-    Engine e = stillDuckAt({0.5, 0.4});
-    EXPECT_EQ(e.fire({0.1, 0.9}, 0).kind, Kind::miss);
-    EXPECT_EQ(e.fire({0.1, 0.9}, 0).kind, Kind::miss);
+    Engine e = stillDuckAt({ 0.5, 0.4 });
+    EXPECT_EQ(e.fire({ 0.1, 0.9 }, 0).kind, Kind::miss);
+    EXPECT_EQ(e.fire({ 0.1, 0.9 }, 0).kind, Kind::miss);
     EXPECT_EQ(e.phase, Phase::flying);
-    EXPECT_EQ(e.fire({0.1, 0.9}, 0).kind, Kind::miss);
+    EXPECT_EQ(e.fire({ 0.1, 0.9 }, 0).kind, Kind::miss);
     EXPECT_EQ(e.phase, Phase::escaping);
     EXPECT_EQ(e.duck->pose, Engine::DuckPose::escaping);
-    EXPECT_EQ(e.results, std::vector<bool>{false});
+    EXPECT_EQ(e.results, std::vector<bool> { false });
     EXPECT_FALSE(e.timeoutFlightEnd);
-    EXPECT_EQ(e.fire({0.5, 0.4}, 0).kind, Kind::ignored);
+    EXPECT_EQ(e.fire({ 0.5, 0.4 }, 0).kind, Kind::ignored);
 }
 
 TEST(DuckHuntEngineTest, LateHitBeforeTheTimeoutTakesTheEscapeBack)
@@ -318,7 +334,7 @@ TEST(DuckHuntEngineTest, LateHitBeforeTheTimeoutTakesTheEscapeBack)
 
     // At or after the timeout: ignored.
     Engine tooLate = e;
-    EXPECT_EQ(tooLate.fire({0.5, 0.5}, tooLate.elapsedTime - timeout).kind, Kind::ignored);
+    EXPECT_EQ(tooLate.fire({ 0.5, 0.5 }, tooLate.elapsedTime - timeout).kind, Kind::ignored);
     EXPECT_EQ(tooLate, e);
 
     // Just before it: judged where the duck was then, and the duck falls from there.
@@ -331,17 +347,17 @@ TEST(DuckHuntEngineTest, LateHitBeforeTheTimeoutTakesTheEscapeBack)
             const auto& a = history[i - 1];
             const auto& b = history[i];
             const double f = (timeout - 0.05 - a.time) / (b.time - a.time);
-            wasAt = Engine::Point{a.position.x + f * (b.position.x - a.position.x),
-                                  a.position.y + f * (b.position.y - a.position.y)};
+            wasAt = Engine::Point { a.position.x + f * (b.position.x - a.position.x),
+                a.position.y + f * (b.position.y - a.position.y) };
             break;
         }
     ASSERT_TRUE(wasAt);
-    EXPECT_EQ(e.fire({0.02, 0.98}, rewind).kind, Kind::miss);
+    EXPECT_EQ(e.fire({ 0.02, 0.98 }, rewind).kind, Kind::miss);
     EXPECT_EQ(e.phase, Phase::escaping);
     EXPECT_EQ(e.shotsRemaining, 2);
-    const auto result = e.fire({wasAt->x, wasAt->y}, rewind);
+    const auto result = e.fire({ wasAt->x, wasAt->y }, rewind);
     EXPECT_EQ(result, Engine::ShotResult::hit(1500));
-    EXPECT_EQ(e.results, std::vector<bool>{true});
+    EXPECT_EQ(e.results, std::vector<bool> { true });
     EXPECT_EQ(e.phase, Phase::hit);
     EXPECT_FALSE(e.timeoutFlightEnd);
     EXPECT_NEAR(e.duck->position.x, wasAt->x, 1e-12);
@@ -350,25 +366,26 @@ TEST(DuckHuntEngineTest, LateHitBeforeTheTimeoutTakesTheEscapeBack)
 
 TEST(DuckHuntEngineTest, DuckBouncesOffTheWalls)
 {
-    struct Case {
+    struct Case
+    {
         double x, dx, expectX;
         bool facingRight;
     };
     const Case cases[] = {
-        {0.92, 0.3, 0.9225, true},
-        {0.929, 0.3, 0.9285, false},
-        {0.071, -0.3, 0.0715, true},
+        { 0.92, 0.3, 0.9225, true },
+        { 0.929, 0.3, 0.9285, false },
+        { 0.071, -0.3, 0.0715, true },
     };
     for (const Case& c : cases) {
-        Engine e = stillDuckAt({c.x, 0.4});
-        e.velocity = {c.dx, 0};
+        Engine e = stillDuckAt({ c.x, 0.4 });
+        e.velocity = { c.dx, 0 };
         e.update(1.0 / 120);
         EXPECT_NEAR(e.duck->position.x, c.expectX, 1e-12) << c.x;
         EXPECT_EQ(e.duck->facingRight, c.facingRight) << c.x;
         EXPECT_EQ(e.velocity.dx > 0, c.facingRight) << c.x;
     }
-    Engine top = stillDuckAt({0.5, 0.121});
-    top.velocity = {0, -0.3};
+    Engine top = stillDuckAt({ 0.5, 0.121 });
+    top.velocity = { 0, -0.3 };
     top.update(1.0 / 120);
     EXPECT_NEAR(top.duck->position.y, 0.1215, 1e-12);
     EXPECT_GT(top.velocity.dy, 0);
@@ -376,15 +393,21 @@ TEST(DuckHuntEngineTest, DuckBouncesOffTheWalls)
 
 TEST(DuckHuntEngineTest, RoundEndsByTargetWithPerfectBonus)
 {
-    struct Case {
+    struct Case
+    {
         std::int64_t round;
         int hits;
         Phase next;
     };
     const Case cases[] = {
-        {10, 6, Phase::roundComplete}, {10, 5, Phase::gameOver}, {11, 6, Phase::gameOver},
-        {11, 7, Phase::roundComplete}, {13, 7, Phase::gameOver}, {15, 8, Phase::gameOver},
-        {20, 9, Phase::gameOver},      {20, 10, Phase::roundComplete},
+        { 10, 6, Phase::roundComplete },
+        { 10, 5, Phase::gameOver },
+        { 11, 6, Phase::gameOver },
+        { 11, 7, Phase::roundComplete },
+        { 13, 7, Phase::gameOver },
+        { 15, 8, Phase::gameOver },
+        { 20, 9, Phase::gameOver },
+        { 20, 10, Phase::roundComplete },
     };
     for (const Case& c : cases) {
         Engine e = roundEnd(c.round, c.hits);
@@ -426,7 +449,7 @@ TEST(DuckHuntEngineTest, RestoredRoundWithTooManyResultsStillEnds)
     EXPECT_EQ(e.phase, Phase::roundComplete);
 
     // Ten results already and a duck still flying: its timeout ends the round.
-    Engine flying = stillDuckAt({0.5, 0.4});
+    Engine flying = stillDuckAt({ 0.5, 0.4 });
     flying.results.assign(10, true);
     flying.update(6.0 + 1.0 + 0.86 + 0.05);
     EXPECT_EQ(flying.phase, Phase::roundComplete);
@@ -440,24 +463,25 @@ TEST(DuckHuntEngineTest, CheckpointValidity)
     EXPECT_TRUE(good.isValidCheckpoint());
 
     constexpr double inf = std::numeric_limits<double>::infinity();
-    struct Case {
+    struct Case
+    {
         const char* why;
         void (*damage)(Engine&);
     };
     const Case cases[] = {
-        {"flying without duck", [](Engine& e) { e.duck.reset(); }},
-        {"negative score", [](Engine& e) { e.score = -1; }},
-        {"round 0", [](Engine& e) { e.round = 0; }},
-        {"four shells", [](Engine& e) { e.shotsRemaining = 4; }},
-        {"negative shells", [](Engine& e) { e.shotsRemaining = -1; }},
-        {"eleven results", [](Engine& e) { e.results.assign(11, true); }},
-        {"encounter 10", [](Engine& e) { e.encounterIndex = 10; }},
-        {"negative elapsed", [](Engine& e) { e.elapsedTime = -0.1; }},
-        {"nan phase time", [](Engine& e) { e.phaseTime = std::nan(""); }},
-        {"infinite start", [](Engine& e) { e.encounterStart = inf; }},
-        {"infinite velocity", [](Engine& e) { e.velocity.dy = -inf; }},
-        {"infinite duck", [](Engine& e) { e.duck->position.x = inf; }},
-        {"nan sample", [](Engine& e) { e.positionHistory.back().time = std::nan(""); }},
+        { "flying without duck", [](Engine& e) { e.duck.reset(); } },
+        { "negative score", [](Engine& e) { e.score = -1; } },
+        { "round 0", [](Engine& e) { e.round = 0; } },
+        { "four shells", [](Engine& e) { e.shotsRemaining = 4; } },
+        { "negative shells", [](Engine& e) { e.shotsRemaining = -1; } },
+        { "eleven results", [](Engine& e) { e.results.assign(11, true); } },
+        { "encounter 10", [](Engine& e) { e.encounterIndex = 10; } },
+        { "negative elapsed", [](Engine& e) { e.elapsedTime = -0.1; } },
+        { "nan phase time", [](Engine& e) { e.phaseTime = std::nan(""); } },
+        { "infinite start", [](Engine& e) { e.encounterStart = inf; } },
+        { "infinite velocity", [](Engine& e) { e.velocity.dy = -inf; } },
+        { "infinite duck", [](Engine& e) { e.duck->position.x = inf; } },
+        { "nan sample", [](Engine& e) { e.positionHistory.back().time = std::nan(""); } },
     };
     for (const Case& c : cases) {
         Engine e = good;
@@ -479,9 +503,9 @@ void playScript(Engine& e, int frames)
     for (int i = 0; i < frames; ++i) {
         e.update(1.0 / 60);
         if (i % 37 == 0 && e.duck)
-            (void)e.fire({e.duck->position.x, e.duck->position.y}, 0.03);
+            (void)e.fire({ e.duck->position.x, e.duck->position.y }, 0.03);
         else if (i % 23 == 0)
-            (void)e.fire({0.9, 0.1}, 0.02);
+            (void)e.fire({ 0.9, 0.1 }, 0.02);
     }
 }
 
@@ -542,33 +566,34 @@ TEST(DuckHuntEngineJsonTest, DamagedJsonIsRefusedWhole)
         EXPECT_FALSE(Engine::fromJson(damaged)) << "without " << item.key();
     }
 
-    struct Case {
+    struct Case
+    {
         const char* why;
         const char* pointer;
         nlohmann::json value;
     };
     const Case cases[] = {
-        {"fractional score", "/score", 1.5},
-        {"string score", "/score", "1"},
-        {"boolean round", "/round", true},
-        {"unknown phase", "/phase", "flapping"},
-        {"number phase", "/phase", 2},
-        {"negative seed", "/randomState", -1},
-        {"fractional seed", "/initialSeed", 2.5},
-        {"result not boolean", "/results", nlohmann::json::array({1})},
-        {"results not array", "/results", true},
-        {"short point", "/duck/position", nlohmann::json::array({0.5})},
-        {"long point", "/duck/position", nlohmann::json::array({0.5, 0.5, 0.5})},
-        {"point of strings", "/duck/position", nlohmann::json::array({"0.5", "0.5"})},
-        {"unknown pose", "/duck/pose", "gliding"},
-        {"unknown colour", "/duck/colorType", "green"},
-        {"fractional flap", "/duck/flapFrame", 0.5},
-        {"duck not object", "/duck", 3},
-        {"velocity not object", "/velocity", nlohmann::json::array({0, 0})},
-        {"string time", "/elapsedTime", "1.0"},
-        {"string timeout", "/timeoutFlightEnd", "soon"},
-        {"history sample without time", "/positionHistory/0", nlohmann::json{{"position", {0.5, 0.5}}}},
-        {"score beyond 64 bits", "/score", nlohmann::json(std::numeric_limits<std::uint64_t>::max())},
+        { "fractional score", "/score", 1.5 },
+        { "string score", "/score", "1" },
+        { "boolean round", "/round", true },
+        { "unknown phase", "/phase", "flapping" },
+        { "number phase", "/phase", 2 },
+        { "negative seed", "/randomState", -1 },
+        { "fractional seed", "/initialSeed", 2.5 },
+        { "result not boolean", "/results", nlohmann::json::array({ 1 }) },
+        { "results not array", "/results", true },
+        { "short point", "/duck/position", nlohmann::json::array({ 0.5 }) },
+        { "long point", "/duck/position", nlohmann::json::array({ 0.5, 0.5, 0.5 }) },
+        { "point of strings", "/duck/position", nlohmann::json::array({ "0.5", "0.5" }) },
+        { "unknown pose", "/duck/pose", "gliding" },
+        { "unknown colour", "/duck/colorType", "green" },
+        { "fractional flap", "/duck/flapFrame", 0.5 },
+        { "duck not object", "/duck", 3 },
+        { "velocity not object", "/velocity", nlohmann::json::array({ 0, 0 }) },
+        { "string time", "/elapsedTime", "1.0" },
+        { "string timeout", "/timeoutFlightEnd", "soon" },
+        { "history sample without time", "/positionHistory/0", nlohmann::json { { "position", { 0.5, 0.5 } } } },
+        { "score beyond 64 bits", "/score", nlohmann::json(std::numeric_limits<std::uint64_t>::max()) },
     };
     for (const Case& c : cases) {
         nlohmann::json damaged = good;
@@ -585,7 +610,7 @@ TEST(DuckHuntEngineJsonTest, DamagedJsonIsRefusedWhole)
     nlohmann::json lenient = good;
     lenient["duck"] = nullptr;
     lenient["timeoutFlightEnd"] = nullptr;
-    lenient["extra"] = {1, 2};
+    lenient["extra"] = { 1, 2 };
     lenient["round"] = 4.0;
     const auto read = Engine::fromJson(lenient);
     ASSERT_TRUE(read);
@@ -623,9 +648,9 @@ TEST(DuckHuntEngineRobustnessTest, ExtremeRestoredValuesNeitherHangNorOverflow)
     e.encounterStart = -1e300;
     e.shotHistoryBoundary = -1e300;
     e.duck->flapFrame = -1;
-    e.velocity = {1e300, -1e300};
-    e.positionHistory.assign(20000, {0, {0.5, 0.5}});
-    e.positionHistory.push_back({1e300, {0.5, 0.5}});
+    e.velocity = { 1e300, -1e300 };
+    e.positionHistory.assign(20000, { 0, { 0.5, 0.5 } });
+    e.positionHistory.push_back({ 1e300, { 0.5, 0.5 } });
     ASSERT_TRUE(e.isValidCheckpoint());
     Engine restored = roundTrip(e);
 
@@ -642,7 +667,7 @@ TEST(DuckHuntEngineRobustnessTest, ExtremeRestoredValuesNeitherHangNorOverflow)
     scoring.round = maxI;
     scoring.score = maxI - 100;
     scoring.duck->position = scoring.positionHistory.back().position;
-    const auto shot = scoring.fire({scoring.duck->position.x, scoring.duck->position.y}, 0);
+    const auto shot = scoring.fire({ scoring.duck->position.x, scoring.duck->position.y }, 0);
     EXPECT_EQ(shot.kind, Kind::hit);
     EXPECT_EQ(scoring.score, maxI);
 
@@ -654,8 +679,8 @@ TEST(DuckHuntEngineRobustnessTest, ExtremeRestoredValuesNeitherHangNorOverflow)
     EXPECT_EQ(complete.score, maxI);
     EXPECT_EQ(complete.phase, Phase::roundIntro);
 
-    Engine falling = stillDuckAt({0.5, 0.2});
-    (void)falling.fire({0.5, 0.2}, 0);
+    Engine falling = stillDuckAt({ 0.5, 0.2 });
+    (void)falling.fire({ 0.5, 0.2 }, 0);
     falling.update(0.19);
     falling.phaseTime = 1e300;
     falling.duck->flapFrame = std::numeric_limits<std::int64_t>::min();

@@ -13,24 +13,22 @@ namespace {
 
 constexpr double epsilon = 1e-9;
 
-constexpr std::array<DuckHuntEngine::Phase, 10> allPhases = {
-    DuckHuntEngine::Phase::ready,    DuckHuntEngine::Phase::roundIntro, DuckHuntEngine::Phase::flying,
-    DuckHuntEngine::Phase::hit,      DuckHuntEngine::Phase::falling,    DuckHuntEngine::Phase::escaping,
-    DuckHuntEngine::Phase::dogHappy, DuckHuntEngine::Phase::dogLaugh,   DuckHuntEngine::Phase::roundComplete,
-    DuckHuntEngine::Phase::gameOver};
-constexpr std::array<const char*, 10> phaseNames = {"ready",   "roundIntro", "flying",   "hit",           "falling",
-                                                    "escaping", "dogHappy",  "dogLaugh", "roundComplete", "gameOver"};
-constexpr std::array<DuckHuntEngine::DuckPose, 4> allPoses = {
-    DuckHuntEngine::DuckPose::flying, DuckHuntEngine::DuckPose::hit, DuckHuntEngine::DuckPose::falling,
-    DuckHuntEngine::DuckPose::escaping};
-constexpr std::array<const char*, 4> poseNames = {"flying", "hit", "falling", "escaping"};
-constexpr std::array<DuckHuntEngine::DuckColor, 3> allColors = {
-    DuckHuntEngine::DuckColor::black, DuckHuntEngine::DuckColor::blue, DuckHuntEngine::DuckColor::red};
-constexpr std::array<const char*, 3> colorNames = {"black", "blue", "red"};
+constexpr std::array<DuckHuntEngine::Phase, 10> allPhases = { DuckHuntEngine::Phase::ready,
+    DuckHuntEngine::Phase::roundIntro, DuckHuntEngine::Phase::flying, DuckHuntEngine::Phase::hit,
+    DuckHuntEngine::Phase::falling, DuckHuntEngine::Phase::escaping, DuckHuntEngine::Phase::dogHappy,
+    DuckHuntEngine::Phase::dogLaugh, DuckHuntEngine::Phase::roundComplete, DuckHuntEngine::Phase::gameOver };
+constexpr std::array<const char*, 10> phaseNames = { "ready", "roundIntro", "flying", "hit", "falling", "escaping",
+    "dogHappy", "dogLaugh", "roundComplete", "gameOver" };
+constexpr std::array<DuckHuntEngine::DuckPose, 4> allPoses = { DuckHuntEngine::DuckPose::flying,
+    DuckHuntEngine::DuckPose::hit, DuckHuntEngine::DuckPose::falling, DuckHuntEngine::DuckPose::escaping };
+constexpr std::array<const char*, 4> poseNames = { "flying", "hit", "falling", "escaping" };
+constexpr std::array<DuckHuntEngine::DuckColor, 3> allColors
+    = { DuckHuntEngine::DuckColor::black, DuckHuntEngine::DuckColor::blue, DuckHuntEngine::DuckColor::red };
+constexpr std::array<const char*, 3> colorNames = { "black", "blue", "red" };
 
 template <typename E, std::size_t N>
-std::optional<E> parseName(const std::string& text, const std::array<E, N>& cases,
-                           const std::array<const char*, N>& names)
+std::optional<E> parseName(
+    const std::string& text, const std::array<E, N>& cases, const std::array<const char*, N>& names)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (text == names[i])
@@ -47,14 +45,14 @@ std::int64_t frameIndex(double rate, double time, int frames)
 
 nlohmann::json pointJson(const DuckHuntEngine::Point& p)
 {
-    return nlohmann::json::array({p.x, p.y});
+    return nlohmann::json::array({ p.x, p.y });
 }
 
 DuckHuntEngine::Point readPoint(const nlohmann::json& value)
 {
     if (!value.is_array() || value.size() != 2)
-        throw strictjson::ReadError{"a point is two numbers"};
-    return {strictjson::asDouble(value[0]), strictjson::asDouble(value[1])};
+        throw strictjson::ReadError { "a point is two numbers" };
+    return { strictjson::asDouble(value[0]), strictjson::asDouble(value[1]) };
 }
 
 template <typename E>
@@ -62,7 +60,7 @@ E readEnum(const nlohmann::json& object, const char* key, std::optional<E> (*par
 {
     const auto value = parse(strictjson::readString(object, key));
     if (!value)
-        throw strictjson::ReadError{std::string("unknown name in ") + key};
+        throw strictjson::ReadError { std::string("unknown name in ") + key };
     return *value;
 }
 
@@ -71,8 +69,7 @@ E readEnum(const nlohmann::json& object, const char* key, std::optional<E> (*par
 DuckHuntEngine::DuckHuntEngine(std::uint64_t seed)
     : initialSeed(seed)
     , randomState(seed)
-{
-}
+{ }
 
 std::string DuckHuntEngine::name(Phase phase)
 {
@@ -253,16 +250,16 @@ void DuckHuntEngine::spawnDuck()
     const double u3 = GameRandom::next(randomState);
     const DuckColor color = allColors[std::size_t(GameRandom::choice(u1, 3))];
     const double direction = u2 < 0.5 ? -1.0 : 1.0;
-    const Point start{0.22 + 0.56 * u3, 0.68};
+    const Point start { 0.22 + 0.56 * u3, 0.68 };
 
-    duck = Duck{start, direction > 0, DuckPose::flying, color, 0};
+    duck = Duck { start, direction > 0, DuckPose::flying, color, 0 };
     const double speed = std::min(0.22 + 0.011 * (double(round) - 1.0), 0.46);
-    velocity = {direction * speed * 0.86, -0.68 * speed};
+    velocity = { direction * speed * 0.86, -0.68 * speed };
     shotsRemaining = 3;
     timeoutFlightEnd.reset();
     encounterStart = elapsedTime;
     shotHistoryBoundary = elapsedTime;
-    positionHistory = {PositionSample{elapsedTime, start}};
+    positionHistory = { PositionSample { elapsedTime, start } };
     setPhase(Phase::flying);
 }
 
@@ -286,11 +283,11 @@ void DuckHuntEngine::moveFlyingDuck(double dt)
         y = 1.40 - y;
         velocity.dy = -std::abs(velocity.dy);
     }
-    duck->position = {x, y};
+    duck->position = { x, y };
     duck->facingRight = velocity.dx >= 0;
     duck->flapFrame = frameIndex(10, phaseTime, 3);
 
-    positionHistory.push_back({elapsedTime, duck->position});
+    positionHistory.push_back({ elapsedTime, duck->position });
     // Keep about half a second, but never fewer than two samples. Counted first and erased
     // at once, so a restored history of any length costs one pass.
     const double horizon = elapsedTime - 0.5;
@@ -306,8 +303,8 @@ std::optional<DuckHuntEngine::Point> DuckHuntEngine::position(double t) const
         return std::nullopt;
     if (t < positionHistory.front().time - epsilon || t > positionHistory.back().time + epsilon)
         return std::nullopt;
-    const auto later = std::find_if(positionHistory.begin(), positionHistory.end(),
-                                    [t](const PositionSample& s) { return s.time > t; });
+    const auto later = std::find_if(
+        positionHistory.begin(), positionHistory.end(), [t](const PositionSample& s) { return s.time > t; });
     if (later == positionHistory.begin())
         return positionHistory.front().position;
     if (later == positionHistory.end())
@@ -315,7 +312,7 @@ std::optional<DuckHuntEngine::Point> DuckHuntEngine::position(double t) const
     const PositionSample& a = *(later - 1);
     const PositionSample& b = *later;
     const double f = rules::clamp((t - a.time) / (b.time - a.time), 0.0, 1.0);
-    return Point{a.position.x + f * (b.position.x - a.position.x), a.position.y + f * (b.position.y - a.position.y)};
+    return Point { a.position.x + f * (b.position.x - a.position.x), a.position.y + f * (b.position.y - a.position.y) };
 }
 
 DuckHuntEngine::ShotResult DuckHuntEngine::fire(AimPoint at, double rewind)
@@ -391,28 +388,28 @@ void DuckHuntEngine::invalidateShotHistory()
     shotHistoryBoundary = elapsedTime;
     positionHistory.clear();
     if (phase == Phase::flying && duck)
-        positionHistory.push_back({elapsedTime, duck->position});
+        positionHistory.push_back({ elapsedTime, duck->position });
 }
 
 bool DuckHuntEngine::isValidCheckpoint() const
 {
     if (phase == Phase::ready || phase == Phase::gameOver)
         return false;
-    if (score < 0 || round < 1 || shotsRemaining < 0 || shotsRemaining > 3 || results.size() > 10 ||
-        encounterIndex < 0 || encounterIndex > 9)
+    if (score < 0 || round < 1 || shotsRemaining < 0 || shotsRemaining > 3 || results.size() > 10 || encounterIndex < 0
+        || encounterIndex > 9)
         return false;
     if (!std::isfinite(elapsedTime) || elapsedTime < 0 || !std::isfinite(phaseTime) || phaseTime < 0)
         return false;
-    if (!rules::allFinite({encounterStart, shotHistoryBoundary, velocity.dx, velocity.dy}))
+    if (!rules::allFinite({ encounterStart, shotHistoryBoundary, velocity.dx, velocity.dy }))
         return false;
-    const bool needsDuck =
-        phase == Phase::flying || phase == Phase::hit || phase == Phase::falling || phase == Phase::escaping;
+    const bool needsDuck
+        = phase == Phase::flying || phase == Phase::hit || phase == Phase::falling || phase == Phase::escaping;
     if (needsDuck && !duck)
         return false;
-    if (duck && !rules::allFinite({duck->position.x, duck->position.y}))
+    if (duck && !rules::allFinite({ duck->position.x, duck->position.y }))
         return false;
     for (const PositionSample& s : positionHistory)
-        if (!rules::allFinite({s.time, s.position.x, s.position.y}))
+        if (!rules::allFinite({ s.time, s.position.x, s.position.y }))
             return false;
     return true;
 }
@@ -421,24 +418,21 @@ std::optional<nlohmann::json> DuckHuntEngine::toJson() const
 {
     nlohmann::json history = nlohmann::json::array();
     for (const PositionSample& s : positionHistory)
-        history.push_back(nlohmann::json::object({{"time", s.time}, {"position", pointJson(s.position)}}));
+        history.push_back(nlohmann::json::object({ { "time", s.time }, { "position", pointJson(s.position) } }));
     nlohmann::json resultList = nlohmann::json::array();
     for (bool r : results)
         resultList.push_back(r);
 
     nlohmann::json json = {
-        {"phase", name(phase)},
-        {"score", score},
-        {"round", round},
-        {"shotsRemaining", shotsRemaining},
-        {"results", resultList},
+        { "phase", name(phase) },
+        { "score", score },
+        { "round", round },
+        { "shotsRemaining", shotsRemaining },
+        { "results", resultList },
     };
     if (duck) {
-        json["duck"] = {{"position", pointJson(duck->position)},
-                        {"facingRight", duck->facingRight},
-                        {"pose", name(duck->pose)},
-                        {"colorType", name(duck->colorType)},
-                        {"flapFrame", duck->flapFrame}};
+        json["duck"] = { { "position", pointJson(duck->position) }, { "facingRight", duck->facingRight },
+            { "pose", name(duck->pose) }, { "colorType", name(duck->colorType) }, { "flapFrame", duck->flapFrame } };
     }
     json["perfectBonus"] = perfectBonus;
     json["elapsedTime"] = elapsedTime;
@@ -450,7 +444,7 @@ std::optional<nlohmann::json> DuckHuntEngine::toJson() const
     json["shotHistoryBoundary"] = shotHistoryBoundary;
     if (timeoutFlightEnd)
         json["timeoutFlightEnd"] = *timeoutFlightEnd;
-    json["velocity"] = {{"dx", velocity.dx}, {"dy", velocity.dy}};
+    json["velocity"] = { { "dx", velocity.dx }, { "dy", velocity.dy } };
     json["positionHistory"] = history;
 
     if (!strictjson::allNumbersFinite(json))
@@ -470,7 +464,7 @@ std::optional<DuckHuntEngine> DuckHuntEngine::fromJson(const nlohmann::json& jso
         engine.shotsRemaining = readInt64(json, "shotsRemaining");
         const nlohmann::json& resultList = member(json, "results");
         if (!resultList.is_array())
-            throw ReadError{"results is not an array"};
+            throw ReadError { "results is not an array" };
         for (const nlohmann::json& r : resultList)
             engine.results.push_back(asBool(r));
         const auto duckValue = json.find("duck");
@@ -491,13 +485,13 @@ std::optional<DuckHuntEngine> DuckHuntEngine::fromJson(const nlohmann::json& jso
         engine.shotHistoryBoundary = readDouble(json, "shotHistoryBoundary");
         engine.timeoutFlightEnd = readOptionalDouble(json, "timeoutFlightEnd");
         const nlohmann::json& v = member(json, "velocity");
-        engine.velocity = {readDouble(v, "dx"), readDouble(v, "dy")};
+        engine.velocity = { readDouble(v, "dx"), readDouble(v, "dy") };
         const nlohmann::json& history = member(json, "positionHistory");
         if (!history.is_array())
-            throw ReadError{"positionHistory is not an array"};
+            throw ReadError { "positionHistory is not an array" };
         engine.positionHistory.reserve(history.size());
         for (const nlohmann::json& s : history)
-            engine.positionHistory.push_back({readDouble(s, "time"), readPoint(member(s, "position"))});
+            engine.positionHistory.push_back({ readDouble(s, "time"), readPoint(member(s, "position")) });
         return engine;
     } catch (const ReadError&) {
         return std::nullopt;

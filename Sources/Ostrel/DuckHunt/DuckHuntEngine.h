@@ -10,19 +10,22 @@
 #include <string>
 #include <vector>
 
-struct DuckHuntEngine {
+struct DuckHuntEngine
+{
     enum class Phase { ready, roundIntro, flying, hit, falling, escaping, dogHappy, dogLaugh, roundComplete, gameOver };
     enum class DuckPose { flying, hit, falling, escaping };
     enum class DuckColor { black, blue, red };
 
     // A position in playfield units: x 0 (left) … 1 (right), y 0 (top) … 1 (bottom).
-    struct Point {
+    struct Point
+    {
         double x = 0;
         double y = 0;
         friend bool operator==(const Point&, const Point&) = default;
     };
 
-    struct Duck {
+    struct Duck
+    {
         Point position;
         bool facingRight = true;
         DuckPose pose = DuckPose::flying;
@@ -33,27 +36,30 @@ struct DuckHuntEngine {
         friend bool operator==(const Duck&, const Duck&) = default;
     };
 
-    struct PositionSample {
+    struct PositionSample
+    {
         double time = 0;
         Point position;
         friend bool operator==(const PositionSample&, const PositionSample&) = default;
     };
 
     // Playfield units per second; negative dy is upwards.
-    struct Velocity {
+    struct Velocity
+    {
         double dx = 0;
         double dy = 0;
         friend bool operator==(const Velocity&, const Velocity&) = default;
     };
 
-    struct ShotResult {
+    struct ShotResult
+    {
         enum class Kind { hit, miss, ignored };
         Kind kind = Kind::ignored;
         std::int64_t points = 0; // only for hit
 
-        static ShotResult hit(std::int64_t points) { return {Kind::hit, points}; }
-        static ShotResult miss() { return {Kind::miss, 0}; }
-        static ShotResult ignored() { return {Kind::ignored, 0}; }
+        static ShotResult hit(std::int64_t points) { return { Kind::hit, points }; }
+        static ShotResult miss() { return { Kind::miss, 0 }; }
+        static ShotResult ignored() { return { Kind::ignored, 0 }; }
         friend bool operator==(const ShotResult&, const ShotResult&) = default;
     };
 
