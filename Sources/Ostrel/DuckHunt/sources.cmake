@@ -1,0 +1,3 @@
+list(APPEND OSTREL_RULES_SOURCES
+    ${OSTREL_DIR}/DuckHuntEngine.cpp
+)
