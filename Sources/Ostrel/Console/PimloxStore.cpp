@@ -36,7 +36,10 @@ std::vector<PimloxGame> cleaned(std::vector<PimloxGame> catalog)
 } // namespace
 
 PimloxStore::PimloxStore(UserDefaults& defaults, std::vector<PimloxGame> catalog, QObject* parent)
-    : QObject(parent), m_defaults(defaults), m_catalog(cleaned(std::move(catalog))), m_uuidSource(randomUuid)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_catalog(cleaned(std::move(catalog)))
+    , m_uuidSource(randomUuid)
 {
     const auto stored = m_defaults.data(documentKey);
     if (stored) {
@@ -61,7 +64,8 @@ PimloxStore::PimloxStore(UserDefaults& defaults, std::vector<PimloxGame> catalog
 
 std::optional<PimloxGame> PimloxStore::game(const std::string& id) const
 {
-    const auto found = std::find_if(m_catalog.begin(), m_catalog.end(), [&](const PimloxGame& g) { return g.id == id; });
+    const auto found
+        = std::find_if(m_catalog.begin(), m_catalog.end(), [&](const PimloxGame& g) { return g.id == id; });
     if (found == m_catalog.end())
         return std::nullopt;
     return *found;
@@ -70,7 +74,7 @@ std::optional<PimloxGame> PimloxStore::game(const std::string& id) const
 PimloxProgress PimloxStore::progress(const std::string& id) const
 {
     const auto found = m_state.progress.find(id);
-    return found == m_state.progress.end() ? PimloxProgress{} : found->second;
+    return found == m_state.progress.end() ? PimloxProgress {} : found->second;
 }
 
 int PimloxStore::unlockedCount() const
@@ -86,7 +90,7 @@ PimloxGame PimloxStore::drawPending(const IndexDraw& draw)
     // A source that answers out of range must not reach past the catalog.
     const std::size_t index = std::min(draw(m_catalog.size()), m_catalog.size() - 1);
     const PimloxGame& drawn = m_catalog[index];
-    m_state.pending = PimloxPending{m_uuidSource(), drawn.id, PimloxPending::Stage::selected, std::nullopt};
+    m_state.pending = PimloxPending { m_uuidSource(), drawn.id, PimloxPending::Stage::selected, std::nullopt };
     return drawn;
 }
 
@@ -106,7 +110,7 @@ bool PimloxStore::beginDirect(const std::string& gameID)
     const auto entry = game(gameID);
     if (!entry || !progress(entry->id).isUnlocked)
         return false;
-    m_state.pending = PimloxPending{m_uuidSource(), entry->id, PimloxPending::Stage::selected, std::nullopt};
+    m_state.pending = PimloxPending { m_uuidSource(), entry->id, PimloxPending::Stage::selected, std::nullopt };
     commit();
     return true;
 }
@@ -151,10 +155,23 @@ void PimloxStore::finish(std::int64_t score)
     const bool reached = best >= entry->unlockScore;
     const bool unlocked = reached || p.isUnlocked;
     const bool newlyUnlocked = !p.isUnlocked && reached;
-    m_state.progress[entry->id] = PimloxProgress{true, best, s, unlocked};
-    m_state.result = PimloxResult{m_state.pending->id, entry->id, s, best, entry->unlockScore, newlyUnlocked, unlocked};
+    m_state.progress[entry->id] = PimloxProgress { true, best, s, unlocked };
+    m_state.result
+        = PimloxResult { m_state.pending->id, entry->id, s, best, entry->unlockScore, newlyUnlocked, unlocked };
     m_state.pending.reset();
     commit();
+}
+
+void PimloxStore::saveCheckpoint(const PimloxUuid& runID, const std::vector<std::uint8_t>& checkpoint)
+{
+    if (m_state.pending && m_state.pending->id == runID)
+        saveCheckpoint(checkpoint);
+}
+
+void PimloxStore::finish(const PimloxUuid& runID, std::int64_t score)
+{
+    if (m_state.pending && m_state.pending->id == runID)
+        finish(score);
 }
 
 void PimloxStore::dismissResult()
@@ -183,8 +200,8 @@ void PimloxStore::setUuidSource(UuidSource source)
 
 void PimloxStore::migrateLegacyRecords()
 {
-    static const std::pair<const char*, const char*> legacy[] = {{"ducks", duckHuntLegacyKey},
-                                                                 {"western", westernLegacyKey}};
+    static const std::pair<const char*, const char*> legacy[]
+        = { { "ducks", duckHuntLegacyKey }, { "western", westernLegacyKey } };
     for (const PimloxGame& builtIn : PimloxGame::catalog()) {
         for (const auto& [id, key] : legacy) {
             if (builtIn.id != id || !m_defaults.hasValue(key))
@@ -193,8 +210,8 @@ void PimloxStore::migrateLegacyRecords()
             const auto entry = game(builtIn.id);
             const std::int64_t unlock = entry ? entry->unlockScore : builtIn.unlockScore;
             const PimloxProgress p = progress(builtIn.id);
-            const std::int64_t best = std::max({score, p.bestScore, std::int64_t(0)});
-            m_state.progress[builtIn.id] = PimloxProgress{true, best, p.lastScore, best >= unlock || p.isUnlocked};
+            const std::int64_t best = std::max({ score, p.bestScore, std::int64_t(0) });
+            m_state.progress[builtIn.id] = PimloxProgress { true, best, p.lastScore, best >= unlock || p.isUnlocked };
         }
     }
 }

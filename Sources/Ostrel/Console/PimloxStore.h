@@ -19,7 +19,8 @@
 
 class UserDefaults;
 
-class PimloxStore : public QObject {
+class PimloxStore : public QObject
+{
     Q_OBJECT
 
 public:
@@ -41,7 +42,7 @@ public:
     const std::map<std::string, PimloxProgress>& progressData() const { return m_state.progress; }
     const std::optional<PimloxPending>& pending() const { return m_state.pending; }
     const std::optional<PimloxResult>& result() const { return m_state.result; }
-    QPointF mosaicOffset() const { return {m_state.mosaicX, m_state.mosaicY}; }
+    QPointF mosaicOffset() const { return { m_state.mosaicX, m_state.mosaicY }; }
 
     [[nodiscard]] std::optional<PimloxGame> game(const std::string& id) const;
     [[nodiscard]] PimloxProgress progress(const std::string& id) const;
@@ -49,8 +50,7 @@ public:
 
     // Draws a catalog entry uniformly at random (every entry alike, the previous one included) and
     // makes it the pending game. Needs no pending game, no result and a non-empty catalog.
-    template <std::uniform_random_bit_generator Generator>
-    std::optional<PimloxGame> beginRandom(Generator& generator)
+    template <std::uniform_random_bit_generator Generator> std::optional<PimloxGame> beginRandom(Generator& generator)
     {
         return beginRandomIndex([&](std::size_t count) { return drawIndex(generator, count); });
     }
@@ -60,8 +60,7 @@ public:
     bool beginDirect(const std::string& gameID);
 
     // Replaces a drawn, unstarted, unlocked pending game by a new draw (always a new identifier).
-    template <std::uniform_random_bit_generator Generator>
-    std::optional<PimloxGame> skipPending(Generator& generator)
+    template <std::uniform_random_bit_generator Generator> std::optional<PimloxGame> skipPending(Generator& generator)
     {
         return skipPendingIndex([&](std::size_t count) { return drawIndex(generator, count); });
     }
@@ -70,6 +69,10 @@ public:
     void markStarted();
     void saveCheckpoint(const std::vector<std::uint8_t>& checkpoint);
     void finish(std::int64_t score);
+    // The run hosts' forms: honoured only while the drawn game is still the run's own draw, so a
+    // run left behind by a newer draw can neither overwrite its checkpoint nor finish it.
+    void saveCheckpoint(const PimloxUuid& runID, const std::vector<std::uint8_t>& checkpoint);
+    void finish(const PimloxUuid& runID, std::int64_t score);
     void dismissResult();
     void saveMosaicOffset(QPointF offset);
 
@@ -82,8 +85,7 @@ signals:
 private:
     using IndexDraw = std::function<std::size_t(std::size_t count)>;
 
-    template <class Generator>
-    static std::size_t drawIndex(Generator& generator, std::size_t count)
+    template <class Generator> static std::size_t drawIndex(Generator& generator, std::size_t count)
     {
         std::uniform_int_distribution<std::size_t> distribution(0, count - 1);
         return distribution(generator);

@@ -42,11 +42,8 @@ std::optional<std::vector<std::uint8_t>> PimloxStoreDocument::encode() const
     nlohmann::json progressJson = nlohmann::json::object();
     for (const auto& [id, entry] : progress)
         progressJson[id] = entry.toJson();
-    nlohmann::json json = {{"version", version},
-                           {"legacyMigrated", legacyMigrated},
-                           {"progress", std::move(progressJson)},
-                           {"mosaicX", mosaicX},
-                           {"mosaicY", mosaicY}};
+    nlohmann::json json = { { "version", version }, { "legacyMigrated", legacyMigrated },
+        { "progress", std::move(progressJson) }, { "mosaicX", mosaicX }, { "mosaicY", mosaicY } };
     if (pending)
         json["pending"] = pending->toJson();
     if (result)

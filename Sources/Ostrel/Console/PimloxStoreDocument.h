@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-struct PimloxStoreDocument {
+struct PimloxStoreDocument
+{
     static constexpr std::int64_t currentVersion = 1;
 
     std::int64_t version = currentVersion;

@@ -40,7 +40,7 @@ PimloxUuid readUuid(const nlohmann::json& object, const char* key)
     const std::string text = strictjson::readString(object, key);
     const auto uuid = PimloxUuid::parse(text);
     if (!uuid)
-        throw ReadError{std::string(key) + " is not a UUID"};
+        throw ReadError { std::string(key) + " is not a UUID" };
     return *uuid;
 }
 
@@ -172,7 +172,7 @@ std::optional<std::vector<std::uint8_t>> decode(std::string_view text)
 
 nlohmann::json PimloxProgress::toJson() const
 {
-    nlohmann::json json = {{"hasPlayed", hasPlayed}, {"bestScore", bestScore}, {"isUnlocked", isUnlocked}};
+    nlohmann::json json = { { "hasPlayed", hasPlayed }, { "bestScore", bestScore }, { "isUnlocked", isUnlocked } };
     if (lastScore)
         json["lastScore"] = *lastScore;
     return json;
@@ -206,7 +206,7 @@ std::optional<PimloxPending::Stage> PimloxPending::parseStage(std::string_view r
 
 nlohmann::json PimloxPending::toJson() const
 {
-    nlohmann::json json = {{"id", id.text()}, {"gameID", gameID}, {"stage", std::string(name(stage))}};
+    nlohmann::json json = { { "id", id.text() }, { "gameID", gameID }, { "stage", std::string(name(stage)) } };
     if (checkpoint)
         json["checkpoint"] = base64::encode(*checkpoint);
     return json;
@@ -219,13 +219,13 @@ PimloxPending PimloxPending::fromJson(const nlohmann::json& json)
     p.gameID = strictjson::readString(json, "gameID");
     const auto stage = parseStage(strictjson::readString(json, "stage"));
     if (!stage)
-        throw ReadError{"unknown stage"};
+        throw ReadError { "unknown stage" };
     p.stage = *stage;
     const auto checkpoint = json.find("checkpoint");
     if (checkpoint != json.end() && !checkpoint->is_null()) {
         auto bytes = base64::decode(strictjson::asString(*checkpoint));
         if (!bytes)
-            throw ReadError{"checkpoint is not Base64"};
+            throw ReadError { "checkpoint is not Base64" };
         p.checkpoint = std::move(*bytes);
     }
     return p;
@@ -233,13 +233,8 @@ PimloxPending PimloxPending::fromJson(const nlohmann::json& json)
 
 nlohmann::json PimloxResult::toJson() const
 {
-    return {{"id", id.text()},
-            {"gameID", gameID},
-            {"score", score},
-            {"bestScore", bestScore},
-            {"unlockScore", unlockScore},
-            {"newlyUnlocked", newlyUnlocked},
-            {"isUnlocked", isUnlocked}};
+    return { { "id", id.text() }, { "gameID", gameID }, { "score", score }, { "bestScore", bestScore },
+        { "unlockScore", unlockScore }, { "newlyUnlocked", newlyUnlocked }, { "isUnlocked", isUnlocked } };
 }
 
 PimloxResult PimloxResult::fromJson(const nlohmann::json& json)

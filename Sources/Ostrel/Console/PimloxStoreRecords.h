@@ -13,14 +13,15 @@
 // The game family of a catalog entry; it decides which run host plays the game.
 enum class ArcadeGame { ducks, western, mini };
 
-inline constexpr std::array<ArcadeGame, 3> allArcadeGames{ArcadeGame::ducks, ArcadeGame::western, ArcadeGame::mini};
+inline constexpr std::array<ArcadeGame, 3> allArcadeGames { ArcadeGame::ducks, ArcadeGame::western, ArcadeGame::mini };
 [[nodiscard]] std::string_view name(ArcadeGame game);
 // Exact, case-sensitive match of the raw names; nullopt for anything else.
 [[nodiscard]] std::optional<ArcadeGame> parseArcadeGame(std::string_view raw);
 
 // A 128-bit identifier of one draw, written in the 36-character upper-case text form.
-struct PimloxUuid {
-    std::array<std::uint8_t, 16> bytes{};
+struct PimloxUuid
+{
+    std::array<std::uint8_t, 16> bytes {};
 
     [[nodiscard]] std::string text() const;
     // The 8-4-4-4-12 hexadecimal form with hyphens; either letter case reads, since both name the
@@ -37,7 +38,8 @@ namespace base64 {
 } // namespace base64
 
 // One catalog entry.
-struct PimloxGame {
+struct PimloxGame
+{
     std::string id;
     std::string title;
     std::string coverName;
@@ -54,7 +56,8 @@ struct PimloxGame {
 };
 
 // What the console knows of one game.
-struct PimloxProgress {
+struct PimloxProgress
+{
     bool hasPlayed = false;
     std::int64_t bestScore = 0;
     std::optional<std::int64_t> lastScore;
@@ -67,7 +70,8 @@ struct PimloxProgress {
 };
 
 // The drawn game that the player must finish before drawing again.
-struct PimloxPending {
+struct PimloxPending
+{
     enum class Stage { selected, playing };
 
     PimloxUuid id;
@@ -86,7 +90,8 @@ struct PimloxPending {
 };
 
 // The outcome of a finished run, shown until dismissed.
-struct PimloxResult {
+struct PimloxResult
+{
     PimloxUuid id;
     std::string gameID;
     std::int64_t score = 0;
