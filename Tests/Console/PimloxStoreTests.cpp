@@ -674,8 +674,7 @@ TEST_F(PimloxStoreTest, RunCallbacksCountOnlyForTheCurrentDraw)
     const auto store = makeStore();
     ASSERT_TRUE(store->beginDirect("ducks"));
     const PimloxUuid oldRun = store->pending()->id;
-    std::mt19937_64 generator(3);
-    ASSERT_TRUE(store->skipPending(generator));
+    ASSERT_TRUE(store->skipPending()); // the system's randomness
     const PimloxUuid currentRun = store->pending()->id;
     ASSERT_NE(oldRun, currentRun);
     store->markStarted();
