@@ -119,7 +119,7 @@ TEST(MiniGameDefinition, MetadataIsTheCatalogRecordOfTheGame)
     EXPECT_EQ(record.instructions, game.instructions);
     EXPECT_EQ(record.unlockScore, 1234);
     EXPECT_EQ(record.entryPoint, ArcadeGame::mini);
-    EXPECT_STREQ(name(record.entryPoint), "mini");
+    EXPECT_EQ(name(record.entryPoint), "mini");
     EXPECT_EQ(parseArcadeGame("mini"), ArcadeGame::mini);
     EXPECT_FALSE(parseArcadeGame("Mini"));
 }

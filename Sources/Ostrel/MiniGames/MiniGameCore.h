@@ -1,7 +1,7 @@
 // The interface of one mini-game, the frame step every game shares, its catalog record, palette and pixel drawing.
 #pragma once
 
-#include "Console/PimloxGame.h"
+#include "Console/PimloxStoreRecords.h"
 #include "MiniGames/MiniState.h"
 
 #include <QColor>
