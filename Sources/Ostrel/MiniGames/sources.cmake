@@ -7,4 +7,5 @@ list(APPEND OSTREL_QT_SOURCES
 # The games: rules as plain functions over MiniState, definitions on the Qt side for their drawing.
 list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/BlockBreakerGame.cpp
+    ${OSTREL_DIR}/MarbleRunGame.cpp
 )
