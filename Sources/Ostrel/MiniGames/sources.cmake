@@ -9,4 +9,5 @@ list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/BlockBreakerGame.cpp
     ${OSTREL_DIR}/MarbleRunGame.cpp
     ${OSTREL_DIR}/AlienAttackGame.cpp
+    ${OSTREL_DIR}/HoopsGame.cpp
 )
