@@ -76,7 +76,7 @@ MiniState busyHoops(const HoopsGame& game)
     MiniState s = game.makeState(7);
     s.values["baskets"] = 4;
     s.values["movementTime"] = 1;
-    game.action(s, MiniInput{0.5, 0.5});
+    game.action(s, MiniInput { 0.5, 0.5 });
     for (int i = 0; i < 64; ++i)
         s.spawn(entity("confetti", 236, 70, i - 32, -40, 2, 3));
     return s;
@@ -87,7 +87,7 @@ void stepOnce(benchmark::State& bench, const Game& game, MiniState (*busy)(const
 {
     const MiniGameDefinition definition = game.definition();
     const MiniState start = busy(game);
-    const MiniInput input{0.62, 0.41};
+    const MiniInput input { 0.62, 0.41 };
     for (auto _ : bench) {
         MiniState s = start;
         if (step)
@@ -97,14 +97,38 @@ void stepOnce(benchmark::State& bench, const Game& game, MiniState (*busy)(const
 }
 
 // Each step runs on a fresh copy of the busy state; the copy alone is measured beside it.
-void BlockBreakerStep(benchmark::State& s) { stepOnce(s, BlockBreakerGame{}, busyBlockBreaker, true); }
-void BlockBreakerCopyOnly(benchmark::State& s) { stepOnce(s, BlockBreakerGame{}, busyBlockBreaker, false); }
-void MarbleRunStep(benchmark::State& s) { stepOnce(s, MarbleRunGame{}, busyMarbleRun, true); }
-void MarbleRunCopyOnly(benchmark::State& s) { stepOnce(s, MarbleRunGame{}, busyMarbleRun, false); }
-void AlienAttackStep(benchmark::State& s) { stepOnce(s, AlienAttackGame{}, busyAlienAttack, true); }
-void AlienAttackCopyOnly(benchmark::State& s) { stepOnce(s, AlienAttackGame{}, busyAlienAttack, false); }
-void HoopsStep(benchmark::State& s) { stepOnce(s, HoopsGame{}, busyHoops, true); }
-void HoopsCopyOnly(benchmark::State& s) { stepOnce(s, HoopsGame{}, busyHoops, false); }
+void BlockBreakerStep(benchmark::State& s)
+{
+    stepOnce(s, BlockBreakerGame {}, busyBlockBreaker, true);
+}
+void BlockBreakerCopyOnly(benchmark::State& s)
+{
+    stepOnce(s, BlockBreakerGame {}, busyBlockBreaker, false);
+}
+void MarbleRunStep(benchmark::State& s)
+{
+    stepOnce(s, MarbleRunGame {}, busyMarbleRun, true);
+}
+void MarbleRunCopyOnly(benchmark::State& s)
+{
+    stepOnce(s, MarbleRunGame {}, busyMarbleRun, false);
+}
+void AlienAttackStep(benchmark::State& s)
+{
+    stepOnce(s, AlienAttackGame {}, busyAlienAttack, true);
+}
+void AlienAttackCopyOnly(benchmark::State& s)
+{
+    stepOnce(s, AlienAttackGame {}, busyAlienAttack, false);
+}
+void HoopsStep(benchmark::State& s)
+{
+    stepOnce(s, HoopsGame {}, busyHoops, true);
+}
+void HoopsCopyOnly(benchmark::State& s)
+{
+    stepOnce(s, HoopsGame {}, busyHoops, false);
+}
 
 } // namespace
 

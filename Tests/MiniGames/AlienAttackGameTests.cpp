@@ -52,7 +52,7 @@ MiniState with(std::vector<MiniEntity> entities)
 
 TEST(AlienAttackRules, FreshStateHoldsTheFirstFormation)
 {
-    for (std::uint64_t seed : {0ULL, 1ULL, 77ULL}) {
+    for (std::uint64_t seed : { 0ULL, 1ULL, 77ULL }) {
         const MiniState s = game.makeState(seed);
         EXPECT_EQ(s.rng, seed == 0 ? 1 : seed);
         ASSERT_EQ(s.entities.size(), 18u);
@@ -89,17 +89,17 @@ TEST(AlienAttackRules, TheShipSteersTowardsTheAimAtItsTopSpeed)
 {
     MiniState s = game.makeState(1);
     for (int i = 0; i < 11; ++i)
-        definition.step(s, 0.04, MiniInput{1.0, 0.5});
+        definition.step(s, 0.04, MiniInput { 1.0, 0.5 });
     EXPECT_EQ(s["shipX"], 292);
-    definition.step(s, 0.04, MiniInput{1.0, 0.5}); // 0.48 s
+    definition.step(s, 0.04, MiniInput { 1.0, 0.5 }); // 0.48 s
     EXPECT_EQ(s["shipX"], 304);
-    definition.step(s, 0.04, MiniInput{1.7, 0.5});
+    definition.step(s, 0.04, MiniInput { 1.7, 0.5 });
     EXPECT_EQ(s["shipX"], 304);
 
-    for (const double x : {-0.3, kNaN}) {
+    for (const double x : { -0.3, kNaN }) {
         MiniState t = game.makeState(1);
         t.values["shipX"] = 20;
-        definition.step(t, 0.05, MiniInput{x, 0.5});
+        definition.step(t, 0.05, MiniInput { x, 0.5 });
         EXPECT_EQ(t["shipX"], 16) << x;
     }
 }
@@ -108,7 +108,7 @@ TEST(AlienAttackRules, LasersLeaveFromTheShipAtMostEveryCooldown)
 {
     MiniState s = game.makeState(1);
     s.values["shipX"] = 200;
-    game.action(s, MiniInput{0.1, 0.1});
+    game.action(s, MiniInput { 0.1, 0.1 });
     ASSERT_EQ(minitest::count(s, "laser"), 1);
     const MiniEntity& l = s.entities.back();
     EXPECT_EQ(l.x, 200);
@@ -120,14 +120,14 @@ TEST(AlienAttackRules, LasersLeaveFromTheShipAtMostEveryCooldown)
     EXPECT_EQ(s["muzzle"], 0.08);
     EXPECT_EQ(s["shots"], 1);
 
-    definition.step(s, 0.05, MiniInput{200 / 320.0, 0.5});
-    definition.step(s, 0.05, MiniInput{200 / 320.0, 0.5});
+    definition.step(s, 0.05, MiniInput { 200 / 320.0, 0.5 });
+    definition.step(s, 0.05, MiniInput { 200 / 320.0, 0.5 });
     const MiniState early = s;
-    game.action(s, MiniInput{});
+    game.action(s, MiniInput {});
     EXPECT_EQ(s, early);
     for (int i = 0; i < 3; ++i)
-        definition.step(s, 0.05, MiniInput{200 / 320.0, 0.5});
-    game.action(s, MiniInput{});
+        definition.step(s, 0.05, MiniInput { 200 / 320.0, 0.5 });
+    game.action(s, MiniInput {});
     EXPECT_EQ(minitest::count(s, "laser"), 2);
     EXPECT_EQ(s["shots"], 2);
 
@@ -135,9 +135,9 @@ TEST(AlienAttackRules, LasersLeaveFromTheShipAtMostEveryCooldown)
     pause.values["nextWave"] = 0.5;
     MiniState over = game.makeState(1);
     over.finished = true;
-    for (MiniState* t : {&pause, &over}) {
+    for (MiniState* t : { &pause, &over }) {
         const MiniState before = *t;
-        game.action(*t, MiniInput{});
+        game.action(*t, MiniInput {});
         EXPECT_EQ(*t, before);
     }
 }
@@ -145,7 +145,7 @@ TEST(AlienAttackRules, LasersLeaveFromTheShipAtMostEveryCooldown)
 TEST(AlienAttackRules, ALaserDestroysTheLowestAlienItTouches)
 {
     // Both aliens overlap the laser; the lower one (larger y) is hit.
-    MiniState s = with({alien(100, 50, 0, 0), alien(102, 58, 1, 2), laser(100, 54), alien(300, 30, 5, 0)});
+    MiniState s = with({ alien(100, 50, 0, 0), alien(102, 58, 1, 2), laser(100, 54), alien(300, 30, 5, 0) });
     game.moveProjectiles(s, 0);
     ASSERT_EQ(s.entities.size(), 3u);
     EXPECT_EQ(s.entities[0].id, 1);
@@ -160,7 +160,7 @@ TEST(AlienAttackRules, ALaserDestroysTheLowestAlienItTouches)
     EXPECT_EQ(s["kills"], 1);
 
     // Equal heights: the first in the list. Two lasers on one alien: the first destroys it, the second flies on.
-    MiniState t = with({alien(100, 50, 0, 1), alien(104, 50, 1, 0), laser(102, 54), laser(95, 52)});
+    MiniState t = with({ alien(100, 50, 0, 1), alien(104, 50, 1, 0), laser(102, 54), laser(95, 52) });
     game.moveProjectiles(t, 0);
     ASSERT_EQ(t.entities.size(), 3u);
     EXPECT_EQ(t.entities[0].id, 2);
@@ -168,14 +168,14 @@ TEST(AlienAttackRules, ALaserDestroysTheLowestAlienItTouches)
     EXPECT_EQ(t.entities[2].kind, "burst");
     EXPECT_EQ(t.score, 30);
 
-    MiniState u = with({alien(100, 50, 0, 0), laser(100, 52), laser(100, 53)});
+    MiniState u = with({ alien(100, 50, 0, 0), laser(100, 52), laser(100, 53) });
     game.moveProjectiles(u, 0);
     EXPECT_EQ(minitest::count(u, "laser"), 1);
     EXPECT_EQ(u.entities[0].id, 3);
     EXPECT_EQ(u.score, 40);
 
     // Rectangles that only share an edge do not touch: laser top edge 57.5 against alien bottom edge 55.5 + 2.
-    MiniState edge = with({alien(100, 50, 0, 0), laser(100, 59)});
+    MiniState edge = with({ alien(100, 50, 0, 0), laser(100, 59) });
     game.moveProjectiles(edge, 0);
     EXPECT_EQ(edge.entities.size(), 2u);
 }
@@ -184,7 +184,7 @@ TEST(AlienAttackRules, ProjectilesLeaveTheBoundsAndBurstsFade)
 {
     MiniEntity oldBurst = minirules::entity("burst", 50, 50, 8, 8);
     oldBurst.age = 0.37;
-    MiniState s = with({laser(100, -11), bolt(200, 186), oldBurst, alien(10, 300, 0, 0), bolt(-7.5, 100)});
+    MiniState s = with({ laser(100, -11), bolt(200, 186), oldBurst, alien(10, 300, 0, 0), bolt(-7.5, 100) });
     game.moveProjectiles(s, 0.02);
     // The laser passes -12, the bolt 187 and the burst its life; the alien stays however low.
     ASSERT_EQ(s.entities.size(), 2u);
@@ -195,7 +195,7 @@ TEST(AlienAttackRules, ProjectilesLeaveTheBoundsAndBurstsFade)
 
 TEST(AlienAttackRules, BoltsOnTheShipCostOneLifeUnlessItIsProtected)
 {
-    MiniState s = with({alien(100, 40, 0, 0), bolt(160, 150), bolt(165, 152), bolt(158, 149), bolt(20, 60)});
+    MiniState s = with({ alien(100, 40, 0, 0), bolt(160, 150), bolt(165, 152), bolt(158, 149), bolt(20, 60) });
     game.moveProjectiles(s, 0);
     EXPECT_EQ(s.lives, 2);
     EXPECT_EQ(s.message, "SHIP HIT! -1 LIFE");
@@ -208,27 +208,27 @@ TEST(AlienAttackRules, BoltsOnTheShipCostOneLifeUnlessItIsProtected)
     EXPECT_EQ(s.entities.back().value, 3);
     EXPECT_EQ(s.score, 0);
 
-    MiniState safe = with({alien(100, 40, 0, 0), bolt(160, 150), bolt(20, 60)});
+    MiniState safe = with({ alien(100, 40, 0, 0), bolt(160, 150), bolt(20, 60) });
     safe.values["invulnerable"] = 0.5;
     game.moveProjectiles(safe, 0);
     EXPECT_EQ(safe.lives, 3);
     EXPECT_EQ(minitest::count(safe, "enemyBolt"), 1);
 
-    MiniState last = with({alien(100, 40, 0, 0), bolt(160, 150)});
+    MiniState last = with({ alien(100, 40, 0, 0), bolt(160, 150) });
     last.lives = 1;
-    definition.step(last, 0.01, MiniInput{0.5, 0.5});
+    definition.step(last, 0.01, MiniInput { 0.5, 0.5 });
     EXPECT_EQ(last.lives, 0);
     EXPECT_TRUE(last.finished);
 }
 
 TEST(AlienAttackRules, ABreachCostsALifeEvenWhileProtectedAndLiftsTheFormation)
 {
-    MiniState s = with({alien(100, 136, 0, 2), alien(136, 136, 1, 2), alien(172, 40, 2, 0)});
+    MiniState s = with({ alien(100, 136, 0, 2), alien(136, 136, 1, 2), alien(172, 40, 2, 0) });
     s.values["invulnerable"] = 1;
     s.values["gunner"] = 1;
     s.values["enemyFire"] = 0.9;
     const std::uint64_t rng = s.rng;
-    definition.step(s, 0.01, MiniInput{0.5, 0.5});
+    definition.step(s, 0.01, MiniInput { 0.5, 0.5 });
     EXPECT_EQ(s.lives, 2);
     EXPECT_EQ(s.message, "CITY BREACHED! -1 LIFE");
     EXPECT_NEAR(s.entities[0].y, 136 + 0.003 - 66, 1e-9);
@@ -237,10 +237,10 @@ TEST(AlienAttackRules, ABreachCostsALifeEvenWhileProtectedAndLiftsTheFormation)
     EXPECT_EQ(s["gunner"], 0);
     EXPECT_EQ(s.rng, rng);
 
-    MiniState last = with({alien(100, 136, 0, 2)});
+    MiniState last = with({ alien(100, 136, 0, 2) });
     last.lives = 1;
     last.values["enemyFire"] = 0.01;
-    definition.step(last, 0.01, MiniInput{0.5, 0.5});
+    definition.step(last, 0.01, MiniInput { 0.5, 0.5 });
     EXPECT_TRUE(last.finished);
     EXPECT_EQ(last["enemyFire"], 1.6);
     EXPECT_EQ(last.rng, 1u);
@@ -248,7 +248,7 @@ TEST(AlienAttackRules, ABreachCostsALifeEvenWhileProtectedAndLiftsTheFormation)
 
 TEST(AlienAttackRules, FormationTurnsAtTheEdgesAndSpeedsUpAsItThins)
 {
-    MiniState s = with({alien(22, 40, 0, 0), alien(58, 40, 1, 0)});
+    MiniState s = with({ alien(22, 40, 0, 0), alien(58, 40, 1, 0) });
     s.values["formationDirection"] = -1;
     // 16 aliens gone in wave 1: 17 + 16 * 1.05 = 33.8 units/s.
     game.moveFormation(s, 0.1);
@@ -257,12 +257,12 @@ TEST(AlienAttackRules, FormationTurnsAtTheEdgesAndSpeedsUpAsItThins)
     EXPECT_EQ(s["formationDirection"], 1);
     EXPECT_EQ(s["descents"], 1);
 
-    MiniState one = with({alien(200, 40, 0, 0)});
+    MiniState one = with({ alien(200, 40, 0, 0) });
     game.moveFormation(one, 0.1);
     EXPECT_NEAR(one.entities[0].x, 203.485, 1e-12);
     EXPECT_NEAR(one.entities[0].age, 0.1, 1e-12);
 
-    MiniState right = with({alien(296, 40, 0, 0)});
+    MiniState right = with({ alien(296, 40, 0, 0) });
     right.values["wave"] = 3;
     game.moveFormation(right, 0.1);
     EXPECT_NEAR(right.entities[0].x + 7, 306, 1e-12);
@@ -281,7 +281,7 @@ TEST(AlienAttackRules, EnemyFireChoosesALowestAlienThenFiresTowardsTheShip)
     EXPECT_EQ(minitest::count(s, "enemyBolt"), 0);
 
     // Fired from 100 units left of the ship: drifts right at the 14 cap.
-    MiniState f = with({alien(60, 80, 0, 2)});
+    MiniState f = with({ alien(60, 80, 0, 2) });
     f.values["gunner"] = 1;
     f.values["enemyFire"] = 0.01;
     MiniState next = f;
@@ -297,7 +297,7 @@ TEST(AlienAttackRules, EnemyFireChoosesALowestAlienThenFiresTowardsTheShip)
     EXPECT_NEAR(f["enemyFire"], 1.19 + 0.25 * next.nextRandom(), 1e-12);
 
     // A gunner destroyed just before: no bolt, but the next interval is still drawn.
-    MiniState gone = with({alien(60, 80, 0, 2)});
+    MiniState gone = with({ alien(60, 80, 0, 2) });
     gone.values["gunner"] = 7;
     gone.values["enemyFire"] = 0.01;
     game.enemyFire(gone, 0.02);
@@ -307,18 +307,18 @@ TEST(AlienAttackRules, EnemyFireChoosesALowestAlienThenFiresTowardsTheShip)
 
 TEST(AlienAttackRules, DestroyingTheGunnerPicksANewOneInTheSameFrame)
 {
-    MiniState s = with({alien(100, 60, 0, 2), alien(136, 60, 1, 2), laser(100, 60)});
+    MiniState s = with({ alien(100, 60, 0, 2), alien(136, 60, 1, 2), laser(100, 60) });
     s.values["gunner"] = 1;
     s.values["enemyFire"] = 0.3;
-    definition.step(s, 0.001, MiniInput{0.5, 0.5});
+    definition.step(s, 0.001, MiniInput { 0.5, 0.5 });
     EXPECT_EQ(s["kills"], 1);
     EXPECT_EQ(s["gunner"], 2);
 }
 
 TEST(AlienAttackRules, ClearingAWavePausesThenBringsTheNextFormation)
 {
-    MiniState s = with({alien(100, 60, 0, 0), laser(100, 60), laser(200, 100), bolt(50, 80)});
-    definition.step(s, 0.01, MiniInput{0.5, 0.5});
+    MiniState s = with({ alien(100, 60, 0, 0), laser(100, 60), laser(200, 100), bolt(50, 80) });
+    definition.step(s, 0.01, MiniInput { 0.5, 0.5 });
     EXPECT_EQ(s.score, 140);
     EXPECT_EQ(s.message, "WAVE CLEAR +100");
     EXPECT_EQ(s["nextWave"], 1.1);
@@ -328,11 +328,11 @@ TEST(AlienAttackRules, ClearingAWavePausesThenBringsTheNextFormation)
 
     // The pause: taps are ignored, bursts play out, the ship still steers.
     const MiniState paused = s;
-    game.action(s, MiniInput{});
+    game.action(s, MiniInput {});
     EXPECT_EQ(s, paused);
     int frames = 0;
     while (s["wave"] == 1 && frames < 100) {
-        definition.step(s, 0.05, MiniInput{1, 0.5});
+        definition.step(s, 0.05, MiniInput { 1, 0.5 });
         ++frames;
     }
     EXPECT_LE(frames, 23);
@@ -349,9 +349,9 @@ TEST(AlienAttackRules, ClearingAWavePausesThenBringsTheNextFormation)
 
 TEST(AlienAttackRules, ClearingTheThirdWaveSavesTheCity)
 {
-    MiniState s = with({alien(100, 60, 0, 1), laser(100, 60)});
+    MiniState s = with({ alien(100, 60, 0, 1), laser(100, 60) });
     s.values["wave"] = 3;
-    definition.step(s, 0.01, MiniInput{0.5, 0.5});
+    definition.step(s, 0.01, MiniInput { 0.5, 0.5 });
     EXPECT_EQ(s.score, 30 + 100 + 300);
     EXPECT_EQ(s["victory"], 1);
     EXPECT_TRUE(s.finished);
@@ -362,7 +362,7 @@ TEST(AlienAttackRules, TimeUpWhileAWaveIsFought)
 {
     MiniState s = game.makeState(1);
     s.elapsed = 74.99;
-    definition.step(s, 0.05, MiniInput{0.5, 0.5});
+    definition.step(s, 0.05, MiniInput { 0.5, 0.5 });
     EXPECT_TRUE(s.finished);
     EXPECT_EQ(s.message, "TIME UP · THE CITY NEEDS YOU");
     EXPECT_EQ(s.messageUntil, s.elapsed + 2);
@@ -371,7 +371,7 @@ TEST(AlienAttackRules, TimeUpWhileAWaveIsFought)
     pause.elapsed = 74.99;
     pause.values["nextWave"] = 1;
     pause.message = "WAVE CLEAR +100";
-    definition.step(pause, 0.05, MiniInput{0.5, 0.5});
+    definition.step(pause, 0.05, MiniInput { 0.5, 0.5 });
     EXPECT_TRUE(pause.finished);
     EXPECT_EQ(pause.message, "WAVE CLEAR +100");
 }
@@ -379,21 +379,20 @@ TEST(AlienAttackRules, TimeUpWhileAWaveIsFought)
 // A gunner who slides under the formation's lowest alien nearest the ship and fires at every chance.
 minitest::Script gunner()
 {
-    return minitest::Script{
-        [](int, const MiniState& s) {
-            // Lead the target by the formation's drift while the laser climbs.
-            const double lead = 12 * s["formationDirection"];
-            double best = s["shipX"];
-            double bestDistance = 1e9;
-            for (const MiniEntity& e : s.entities) {
-                if (e.kind == "alien" && std::abs(e.x + lead - s["shipX"]) < bestDistance) {
-                    bestDistance = std::abs(e.x + lead - s["shipX"]);
-                    best = e.x + lead;
-                }
-            }
-            return MiniInput{(best - 16) / 288, 0.5};
-        },
-        [](int frameIndex, const MiniState&) { return frameIndex % 3 == 0; }};
+    return minitest::Script { [](int, const MiniState& s) {
+                                 // Lead the target by the formation's drift while the laser climbs.
+                                 const double lead = 12 * s["formationDirection"];
+                                 double best = s["shipX"];
+                                 double bestDistance = 1e9;
+                                 for (const MiniEntity& e : s.entities) {
+                                     if (e.kind == "alien" && std::abs(e.x + lead - s["shipX"]) < bestDistance) {
+                                         bestDistance = std::abs(e.x + lead - s["shipX"]);
+                                         best = e.x + lead;
+                                     }
+                                 }
+                                 return MiniInput { (best - 16) / 288, 0.5 };
+                             },
+        [](int frameIndex, const MiniState&) { return frameIndex % 3 == 0; } };
 }
 
 TEST(AlienAttackRules, ARestoredCheckpointContinuesTheSameRun)

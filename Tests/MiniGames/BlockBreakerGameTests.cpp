@@ -19,7 +19,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 MiniInput aim(double x)
 {
-    return MiniInput{x, 0.5};
+    return MiniInput { x, 0.5 };
 }
 
 // A state with the ball in flight at a given place and velocity, the launch long done.
@@ -90,11 +90,12 @@ TEST(BlockBreakerRules, FreshStateHoldsTheFirstWallAndADockedBall)
 TEST(BlockBreakerRules, LaunchLeavesAtTheFixedSlantInTheDrawnDirection)
 {
     // Seed 1 draws about 0.4232 (left); the next state draws about 0.5094 (right).
-    struct Case {
+    struct Case
+    {
         std::uint64_t seed;
         double sideways;
     };
-    for (const Case c : {Case{1, -36.72}, Case{7806831264735756412ULL, 36.72}}) {
+    for (const Case c : { Case { 1, -36.72 }, Case { 7806831264735756412ULL, 36.72 } }) {
         MiniState s = game.makeState(c.seed);
         game.action(s, aim(0.25));
         EXPECT_EQ(s["flying"], 1);
@@ -127,7 +128,7 @@ TEST(BlockBreakerRules, RefusedTapsChangeNothingNotEvenThePaddle)
     MiniState over = game.makeState(3);
     over.finished = true;
 
-    for (MiniState* s : {&inFlight, &afterLoss, &afterSector, &over}) {
+    for (MiniState* s : { &inFlight, &afterLoss, &afterSector, &over }) {
         const MiniState before = *s;
         game.action(*s, aim(0.9));
         EXPECT_EQ(*s, before);
@@ -141,13 +142,14 @@ TEST(BlockBreakerRules, RefusedTapsChangeNothingNotEvenThePaddle)
 
 TEST(BlockBreakerRules, PaddleFollowsTheAimWithinTheWalls)
 {
-    struct Case {
+    struct Case
+    {
         double aimX;
         double width;
         double paddleX;
     };
-    for (const Case c : {Case{-0.5, 52, 40}, Case{0, 52, 40}, Case{1.5, 52, 280}, Case{kNaN, 52, 40},
-             Case{0.5, 52, 160}, Case{-1, 46, 37}, Case{2, 46, 283}}) {
+    for (const Case c : { Case { -0.5, 52, 40 }, Case { 0, 52, 40 }, Case { 1.5, 52, 280 }, Case { kNaN, 52, 40 },
+             Case { 0.5, 52, 160 }, Case { -1, 46, 37 }, Case { 2, 46, 283 } }) {
         MiniState s = game.makeState(1);
         s.values["paddleWidth"] = c.width;
         game.movePaddle(s, aim(c.aimX));
@@ -163,15 +165,16 @@ TEST(BlockBreakerRules, PaddleFollowsTheAimWithinTheWalls)
 
 TEST(BlockBreakerRules, PaddleBounceAngleDependsOnWhereTheBallStrikes)
 {
-    struct Case {
+    struct Case
+    {
         double offset;
         double incomingVX;
         double outgoingVX;
     };
     // Centre strikes keep the incoming direction at 0.12 of the speed; the ends give 0.86 (92.88 at 108),
     // also up to 3 units outside the paddle.
-    for (const Case c : {Case{0, 0, 12.96}, Case{0, 5, 12.96}, Case{0, -5, -12.96}, Case{26, 0, 92.88},
-             Case{29, 0, 92.88}, Case{-29, 0, -92.88}, Case{13, 0, 46.44}}) {
+    for (const Case c : { Case { 0, 0, 12.96 }, Case { 0, 5, 12.96 }, Case { 0, -5, -12.96 }, Case { 26, 0, 92.88 },
+             Case { 29, 0, 92.88 }, Case { -29, 0, -92.88 }, Case { 13, 0, 46.44 } }) {
         MiniState s = flying(160 + c.offset, 151.9, c.incomingVX, 100);
         s.values["combo"] = 3;
         definition.step(s, 0.001, aim(0.5)); // one sub-step
@@ -185,12 +188,13 @@ TEST(BlockBreakerRules, PaddleBounceAngleDependsOnWhereTheBallStrikes)
 
 TEST(BlockBreakerRules, NoBounceMovingUpOrFromBelowTheLineOrBesideThePaddle)
 {
-    struct Case {
+    struct Case
+    {
         double x;
         double y;
         double vy;
     };
-    for (const Case c : {Case{160, 153, -100}, Case{160, 152.5, 100}, Case{160 + 29.5, 151.9, 100}}) {
+    for (const Case c : { Case { 160, 153, -100 }, Case { 160, 152.5, 100 }, Case { 160 + 29.5, 151.9, 100 } }) {
         MiniState s = flying(c.x, c.y, 0, c.vy);
         definition.step(s, 0.001, aim(0.5));
         EXPECT_EQ(s["ballVY"], c.vy) << c.x << " " << c.y;
@@ -262,19 +266,20 @@ TEST(BlockBreakerRules, OnlyOneBrickIsHitPerSubStep)
 
 TEST(BlockBreakerRules, SideOfImpactComesFromThePreviousPosition)
 {
-    struct Case {
+    struct Case
+    {
         double prevX, prevY, x, y, vx, vy;
         double outX, outY, outVX, outVY;
     };
     // The brick of row 3, column 3: centre (160, 79), grown by 3 to 140 ... 180 by 71 ... 87.
     for (const Case& c : {
-             Case{160, 70, 160, 72, 0, 100, 160, 71, 0, -100},     // from above
-             Case{160, 88, 160, 86, 0, -100, 160, 87, 0, 100},     // from below
-             Case{139, 79, 141, 79, 100, 0, 140, 79, -100, 0},     // from the left
-             Case{181, 79, 179, 79, -100, 0, 180, 79, 100, 0},     // from the right
-             Case{150, 80, 150, 80, 10, 10, 150, 87, 10, 10},      // inside, nearer the bottom
-             Case{142, 78, 142, 78, 10, 10, 140, 78, -10, 10},     // inside, nearer the left
-             Case{160, 79, 160, 79, 10, -10, 160, 87, 10, 10},     // level with the centre: bottom
+             Case { 160, 70, 160, 72, 0, 100, 160, 71, 0, -100 }, // from above
+             Case { 160, 88, 160, 86, 0, -100, 160, 87, 0, 100 }, // from below
+             Case { 139, 79, 141, 79, 100, 0, 140, 79, -100, 0 }, // from the left
+             Case { 181, 79, 179, 79, -100, 0, 180, 79, 100, 0 }, // from the right
+             Case { 150, 80, 150, 80, 10, 10, 150, 87, 10, 10 }, // inside, nearer the bottom
+             Case { 142, 78, 142, 78, 10, 10, 140, 78, -10, 10 }, // inside, nearer the left
+             Case { 160, 79, 160, 79, 10, -10, 160, 87, 10, 10 }, // level with the centre: bottom
          }) {
         MiniState s = flying(c.x, c.y, c.vx, c.vy);
         s.values["speed"] = 166; // no rescale
@@ -290,8 +295,8 @@ TEST(BlockBreakerRules, SideOfImpactComesFromThePreviousPosition)
 TEST(BlockBreakerRules, ChainsScoreMoreUntilThePaddleResetsThem)
 {
     MiniState s = flying(160, 120, 30, -100);
-    const char* labels[] = {"+20", "+25", "CHAIN +30", "CHAIN +35", "CHAIN +40", "CHAIN +40"};
-    const std::int64_t scores[] = {20, 45, 75, 110, 150, 190};
+    const char* labels[] = { "+20", "+25", "CHAIN +30", "CHAIN +35", "CHAIN +40", "CHAIN +40" };
+    const std::int64_t scores[] = { 20, 45, 75, 110, 150, 190 };
     for (int i = 0; i < 6; ++i) {
         game.hitBrick(s, 0, 160, 120);
         EXPECT_EQ(s.message, labels[i]);
@@ -481,12 +486,11 @@ TEST(BlockBreakerRules, ExtremeRestoredValuesStayBounded)
 // A player who keeps the paddle under the ball and taps whenever it rests.
 minitest::Script follower()
 {
-    return minitest::Script{
-        [](int frameIndex, const MiniState& s) {
-            const double wobble = 0.02 * std::sin(frameIndex * 0.37);
-            return MiniInput{s["ballX"] / 320 + wobble, 0.5};
-        },
-        [](int frameIndex, const MiniState& s) { return frameIndex % 7 == 0 && s["flying"] == 0; }};
+    return minitest::Script { [](int frameIndex, const MiniState& s) {
+                                 const double wobble = 0.02 * std::sin(frameIndex * 0.37);
+                                 return MiniInput { s["ballX"] / 320 + wobble, 0.5 };
+                             },
+        [](int frameIndex, const MiniState& s) { return frameIndex % 7 == 0 && s["flying"] == 0; } };
 }
 
 TEST(BlockBreakerRules, ARestoredCheckpointContinuesTheSameRun)

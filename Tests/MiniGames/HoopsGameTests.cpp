@@ -16,7 +16,7 @@ const HoopsGame game;
 const MiniGameDefinition definition = game.definition();
 constexpr double frame = 1.0 / 60;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-const MiniInput centre{0.5, 0.5};
+const MiniInput centre { 0.5, 0.5 };
 
 // Steps until the shot in the air is resolved (bounded), returning the frames taken.
 int playShot(MiniState& s)
@@ -71,17 +71,19 @@ TEST(HoopsRules, LaunchVelocityAimsThroughTheHoopsRestPoint)
     EXPECT_NEAR(v.x, 122.21, 5e-3);
     EXPECT_EQ(v.y, -165);
 
-    struct Case {
+    struct Case
+    {
         MiniInput aim;
         MiniInput same;
     };
-    for (const Case& c : {Case{{-1, 2}, {0, 1}}, Case{{3, -0.5}, {1, 0}}, Case{{kNaN, kNaN}, {0, 0}}}) {
+    for (const Case& c :
+        { Case { { -1, 2 }, { 0, 1 } }, Case { { 3, -0.5 }, { 1, 0 } }, Case { { kNaN, kNaN }, { 0, 0 } } }) {
         EXPECT_EQ(game.velocity(c.aim).x, game.velocity(c.same).x);
         EXPECT_EQ(game.velocity(c.aim).y, game.velocity(c.same).y);
     }
-    EXPECT_NEAR(game.velocity({1, 0}).x, (236 + 62 - 58) / game.flightTime(), 1e-12);
-    EXPECT_EQ(game.velocity({1, 0}).y, -190);
-    EXPECT_EQ(game.velocity({0, 1}).y, -140);
+    EXPECT_NEAR(game.velocity({ 1, 0 }).x, (236 + 62 - 58) / game.flightTime(), 1e-12);
+    EXPECT_EQ(game.velocity({ 1, 0 }).y, -190);
+    EXPECT_EQ(game.velocity({ 0, 1 }).y, -140);
 }
 
 TEST(HoopsRules, AShotTakesABallAndRefusedTapsChangeNothing)
@@ -108,7 +110,7 @@ TEST(HoopsRules, AShotTakesABallAndRefusedTapsChangeNothing)
     empty.values["balls"] = 0;
     MiniState over = game.makeState(1);
     over.finished = true;
-    for (MiniState* t : {&s, &soon, &empty, &over}) {
+    for (MiniState* t : { &s, &soon, &empty, &over }) {
         const MiniState before = *t;
         game.action(*t, centre);
         EXPECT_EQ(*t, before);
@@ -146,7 +148,7 @@ TEST(HoopsRules, MissesResetTheStreakAndShowTheHint)
 {
     MiniState s = game.makeState(1);
     s.values["streak"] = 2;
-    game.action(s, MiniInput{0, 0});
+    game.action(s, MiniInput { 0, 0 });
     playShot(s);
     EXPECT_EQ(s["baskets"], 0);
     EXPECT_EQ(s["streak"], 0);
@@ -217,15 +219,16 @@ TEST(HoopsRules, TheRimDeflectsTheBallAndCountsAsATouch)
 TEST(HoopsRules, TheBackboardBouncesFromTheSideTheBallCameFrom)
 {
     // The board spans x 253 ... 258 and y 36 ... 73 with the hoop at rest.
-    struct Case {
+    struct Case
+    {
         double prevX, prevY, x, y, vx, vy;
         double outX, outY, outVX, outVY;
     };
     for (const Case& c : {
-             Case{248, 50, 250, 50, 100, 10, 249, 50, -72, 10},
-             Case{263, 50, 261, 50, -100, 10, 262, 50, 72, 10},
-             Case{255, 30, 255, 33, 10, 100, 255, 32, 10, -60},
-             Case{255, 78, 255, 76, 10, -100, 255, 77, 10, 60},
+             Case { 248, 50, 250, 50, 100, 10, 249, 50, -72, 10 },
+             Case { 263, 50, 261, 50, -100, 10, 262, 50, 72, 10 },
+             Case { 255, 30, 255, 33, 10, 100, 255, 32, 10, -60 },
+             Case { 255, 78, 255, 76, 10, -100, 255, 77, 10, 60 },
          }) {
         MiniState s = inFlight(c.x, c.y, c.vx, c.vy);
         game.collideWithBackboard(s, c.prevX, c.prevY);
@@ -294,11 +297,13 @@ TEST(HoopsRules, TheTenthBasketWinsAtOnce)
 
 TEST(HoopsRules, AnEmptyRackEndsTheRunWhenTheLastShotIsOver)
 {
-    struct Case {
+    struct Case
+    {
         std::int64_t score;
         const char* message;
     };
-    for (const Case& c : {Case{300, "RACK EMPTY — TRY ANOTHER ROUND"}, Case{400, "RACK EMPTY — NICE SHOOTING!"}}) {
+    for (const Case& c :
+        { Case { 300, "RACK EMPTY — TRY ANOTHER ROUND" }, Case { 400, "RACK EMPTY — NICE SHOOTING!" } }) {
         MiniState s = inFlight(100, 50, 0, 0);
         s.values["balls"] = 0;
         s.score = c.score;
@@ -362,11 +367,11 @@ TEST(HoopsRules, ExtremeRestoredValuesStayBounded)
 // Shoots at the centre whenever it may, nudging the aim after the hoop starts to move.
 minitest::Script shooter()
 {
-    return minitest::Script{[](int frameIndex, const MiniState& s) {
-                                const double nudge = s["baskets"] >= 3 ? 0.1 * std::sin(frameIndex * 0.05) : 0;
-                                return MiniInput{0.5 + nudge, 0.5};
-                            },
-        [](int, const MiniState&) { return true; }};
+    return minitest::Script { [](int frameIndex, const MiniState& s) {
+                                 const double nudge = s["baskets"] >= 3 ? 0.1 * std::sin(frameIndex * 0.05) : 0;
+                                 return MiniInput { 0.5 + nudge, 0.5 };
+                             },
+        [](int, const MiniState&) { return true; } };
 }
 
 TEST(HoopsRules, ARestoredCheckpointContinuesTheSameRun)

@@ -38,8 +38,8 @@ TEST(MarbleRunRules, FreshStateBuildsBoardOneWithTheMarbleFrozenAtTheStart)
     EXPECT_EQ(s.messageUntil, 2.5);
     ASSERT_EQ(s.entities.size(), 16u);
     EXPECT_EQ(s.nextID, 17);
-    const char* kinds[] = {"wall", "wall", "wall", "wall", "wall", "wall", "wall", "hole", "hole", "hole", "hole",
-        "gem", "gem", "gem", "gem", "finish"};
+    const char* kinds[] = { "wall", "wall", "wall", "wall", "wall", "wall", "wall", "hole", "hole", "hole", "hole",
+        "gem", "gem", "gem", "gem", "finish" };
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(s.entities[i].kind, kinds[i]);
         EXPECT_EQ(s.entities[i].id, i + 1);
@@ -75,12 +75,14 @@ TEST(MarbleRunRules, FreshStateBuildsBoardOneWithTheMarbleFrozenAtTheStart)
 
 TEST(MarbleRunRules, TiltHasADeadZoneAndSaturates)
 {
-    struct Case {
+    struct Case
+    {
         double v;
         double t;
     };
-    for (const Case c : {Case{0.5, 0}, Case{0.52, 0}, Case{0.48, 0}, Case{0.5274, 0}, Case{0.4726, 0},
-             Case{kNaN, 0}, Case{kInf, 0}, Case{-kInf, 0}, Case{0, -1}, Case{-0.4, -1}, Case{1, 1}, Case{3, 1}}) {
+    for (const Case c :
+        { Case { 0.5, 0 }, Case { 0.52, 0 }, Case { 0.48, 0 }, Case { 0.5274, 0 }, Case { 0.4726, 0 }, Case { kNaN, 0 },
+            Case { kInf, 0 }, Case { -kInf, 0 }, Case { 0, -1 }, Case { -0.4, -1 }, Case { 1, 1 }, Case { 3, 1 } }) {
         EXPECT_EQ(MarbleRunGame::tilt(c.v), c.t) << c.v;
     }
     EXPECT_NEAR(MarbleRunGame::tilt(0.75), 0.47090, 5e-6);
@@ -92,21 +94,21 @@ TEST(MarbleRunRules, TheStartFreezeHoldsTheMarbleAndRefusesTheBrake)
 {
     MiniState s = game.makeState(4);
     for (int i = 0; i < 32; ++i) { // 0.533 s
-        definition.step(s, frame, MiniInput{1, 1});
+        definition.step(s, frame, MiniInput { 1, 1 });
         const MiniState before = s;
-        game.action(s, MiniInput{});
+        game.action(s, MiniInput {});
         EXPECT_EQ(s, before);
     }
     EXPECT_EQ(s["x"], 42);
     EXPECT_EQ(s["y"], 47);
-    definition.step(s, 0.05, MiniInput{1, 0.5});
+    definition.step(s, 0.05, MiniInput { 1, 0.5 });
     EXPECT_GT(s["x"], 42);
 }
 
 TEST(MarbleRunRules, RollingFromRestAndTheSpeedLimit)
 {
     MiniState s = rolling(42, 47);
-    definition.step(s, frame, MiniInput{1, 0.5});
+    definition.step(s, frame, MiniInput { 1, 0.5 });
     EXPECT_NEAR(s["vx"], 2.2096, 5e-5);
     EXPECT_EQ(s["vy"], 0);
 
@@ -114,7 +116,7 @@ TEST(MarbleRunRules, RollingFromRestAndTheSpeedLimit)
     MiniState open = rolling(42, 100);
     open.entities.clear();
     for (int i = 0; i < 300; ++i)
-        definition.step(open, frame, MiniInput{1, 0.5});
+        definition.step(open, frame, MiniInput { 1, 0.5 });
     EXPECT_NEAR(open["vx"], 78, 1e-9);
     EXPECT_EQ(open["x"], 300);
 
@@ -122,7 +124,7 @@ TEST(MarbleRunRules, RollingFromRestAndTheSpeedLimit)
     MiniState third = open;
     third.values["board"] = 3;
     for (int i = 0; i < 300; ++i)
-        definition.step(third, frame, MiniInput{kNaN, 1.5});
+        definition.step(third, frame, MiniInput { kNaN, 1.5 });
     EXPECT_NEAR(std::hypot(third["vx"], third["vy"]), 88, 1e-9);
     EXPECT_GT(third["vy"], 80);
     EXPECT_GT(third["roll"], 0);
@@ -134,7 +136,7 @@ TEST(MarbleRunRules, BrakeSlowsAtOnceDampsHardAndWaitsBeforeTheNext)
     s.entities.clear();
     s.values["vx"] = 50;
     s.values["vy"] = -20;
-    game.action(s, MiniInput{});
+    game.action(s, MiniInput {});
     EXPECT_DOUBLE_EQ(s["vx"], 9);
     EXPECT_DOUBLE_EQ(s["vy"], -3.6);
     EXPECT_EQ(s["brakeUntil"], 5.32);
@@ -143,7 +145,7 @@ TEST(MarbleRunRules, BrakeSlowsAtOnceDampsHardAndWaitsBeforeTheNext)
     EXPECT_EQ(s.messageUntil, 5 + 0.35);
 
     // A braking frame: 0.22 of the acceleration and e^(-12 s) damping per sub-step.
-    definition.step(s, frame, MiniInput{1, 0.5});
+    definition.step(s, frame, MiniInput { 1, 0.5 });
     const double sub = frame / 2;
     const double f = std::exp(-12 * sub);
     double vx = 9;
@@ -154,17 +156,17 @@ TEST(MarbleRunRules, BrakeSlowsAtOnceDampsHardAndWaitsBeforeTheNext)
     const MiniState before = s;
     s.elapsed = 5.84;
     const MiniState tooSoon = s;
-    game.action(s, MiniInput{});
+    game.action(s, MiniInput {});
     EXPECT_EQ(s, tooSoon);
     s.elapsed = 5.85;
-    game.action(s, MiniInput{});
+    game.action(s, MiniInput {});
     EXPECT_EQ(s["brakeUntil"], 5.85 + 0.32);
     (void)before;
 
     MiniState over = rolling(150, 45);
     over.finished = true;
     const MiniState finished = over;
-    game.action(over, MiniInput{});
+    game.action(over, MiniInput {});
     EXPECT_EQ(over, finished);
 }
 
@@ -188,11 +190,12 @@ TEST(MarbleRunRules, WallsStopTheMarbleAtTheirGrownFaceAndRebound)
     EXPECT_DOUBLE_EQ(up["vy"], 10.8);
 
     // However fast, the marble never leaves the rails' inner area.
-    struct Case {
+    struct Case
+    {
         double x, y, vx, vy;
     };
-    for (const Case c : {Case{25, 100, -1e6, 0}, Case{295, 100, 1e6, 0}, Case{150, 45, 0, -1e6},
-             Case{120, 150, 0, 1e6}, Case{150, 100, kNaN, kNaN}}) {
+    for (const Case c : { Case { 25, 100, -1e6, 0 }, Case { 295, 100, 1e6, 0 }, Case { 150, 45, 0, -1e6 },
+             Case { 120, 150, 0, 1e6 }, Case { 150, 100, kNaN, kNaN } }) {
         MiniState t = rolling(c.x, c.y);
         t.values["vx"] = c.vx;
         t.values["vy"] = c.vy;
@@ -277,9 +280,9 @@ TEST(MarbleRunRules, GemsScoreSaveTheCheckpointAndBurstIntoSparks)
 
     // Sparks live half a second, frozen marble or not.
     for (int i = 0; i < 30; ++i)
-        definition.step(s, frame, MiniInput{});
+        definition.step(s, frame, MiniInput {});
     EXPECT_EQ(minitest::count(s, "spark"), 16);
-    definition.step(s, frame, MiniInput{});
+    definition.step(s, frame, MiniInput {});
     EXPECT_EQ(minitest::count(s, "spark"), 0);
 }
 
@@ -340,7 +343,7 @@ TEST(MarbleRunRules, TimeRunsOutWithWhateverMessageIsShowing)
     MiniState s = rolling(150, 45);
     s.elapsed = 89.99;
     s.message = "BRAKE!";
-    definition.step(s, 0.05, MiniInput{});
+    definition.step(s, 0.05, MiniInput {});
     EXPECT_TRUE(s.finished);
     EXPECT_EQ(s.message, "BRAKE!");
     EXPECT_EQ(s.score, 0);
@@ -353,8 +356,8 @@ TEST(MarbleRunRules, ExtremeRestoredValuesStayBounded)
     s.values["vx"] = 1e300;
     s.values["vy"] = -1e300;
     for (int i = 0; i < 20; ++i)
-        definition.step(s, 0.05, MiniInput{1, 0});
-    game.update(s, 1e9, MiniInput{0, 1});
+        definition.step(s, 0.05, MiniInput { 1, 0 });
+    game.update(s, 1e9, MiniInput { 0, 1 });
     EXPECT_GE(s["x"], 20);
     EXPECT_LE(s["x"], 300);
 }
@@ -362,13 +365,14 @@ TEST(MarbleRunRules, ExtremeRestoredValuesStayBounded)
 // Rolls down onto the first gem, then wanders with a brake now and then.
 minitest::Script wanderer()
 {
-    return minitest::Script{
+    return minitest::Script {
         [](int frameIndex, const MiniState&) {
             if (frameIndex < 150)
-                return MiniInput{0.5, 1.0};
-            return MiniInput{0.5 + 0.5 * std::sin(frameIndex * 0.021), 0.5 + 0.5 * std::cos(frameIndex * 0.013)};
+                return MiniInput { 0.5, 1.0 };
+            return MiniInput { 0.5 + 0.5 * std::sin(frameIndex * 0.021), 0.5 + 0.5 * std::cos(frameIndex * 0.013) };
         },
-        [](int frameIndex, const MiniState&) { return frameIndex > 200 && frameIndex % 53 == 0; }};
+        [](int frameIndex, const MiniState&) { return frameIndex > 200 && frameIndex % 53 == 0; }
+    };
 }
 
 TEST(MarbleRunRules, ARestoredCheckpointContinuesTheSameRun)

@@ -7,20 +7,21 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace minitest {
 
 // What a scripted player does on frame i of a run: the frame's aim and whether it taps after the step.
-struct Script {
+struct Script
+{
     std::function<MiniInput(int frame, const MiniState& state)> aim;
     std::function<bool(int frame, const MiniState& state)> tap;
 };
 
-inline void play(const MiniGameDefinition& game, MiniState& state, const Script& script, int from, int to,
-    double delta = 1.0 / 60)
+inline void play(
+    const MiniGameDefinition& game, MiniState& state, const Script& script, int from, int to, double delta = 1.0 / 60)
 {
     for (int frame = from; frame < to; ++frame) {
         const MiniInput input = script.aim(frame, state);
@@ -32,8 +33,8 @@ inline void play(const MiniGameDefinition& game, MiniState& state, const Script&
 
 // Plays `frames` frames from the seed; at `checkpointFrame` the state goes through its JSON bytes, and the
 // restored copy must then continue exactly as the original does. Returns the final state.
-inline MiniState expectCheckpointContinues(const MiniGameDefinition& game, std::uint64_t seed, const Script& script,
-    int checkpointFrame, int frames)
+inline MiniState expectCheckpointContinues(
+    const MiniGameDefinition& game, std::uint64_t seed, const Script& script, int checkpointFrame, int frames)
 {
     MiniState original = game.makeState(seed);
     play(game, original, script, 0, checkpointFrame);

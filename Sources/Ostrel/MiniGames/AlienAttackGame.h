@@ -12,7 +12,8 @@ class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so
 // they run and test without a window; definition() wraps them for the framework.
-struct AlienAttackGame {
+struct AlienAttackGame
+{
     std::string id = "alien-attack";
     std::string title = "ALIEN ATTACK";
     std::string tagline = "Hold the skyline. Break the formation.";

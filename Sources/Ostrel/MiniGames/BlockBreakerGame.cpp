@@ -315,12 +315,12 @@ QColor BlockBreakerGame::brickColor(int row, int sector)
 {
     const int r = std::clamp(row, 0, 3);
     if (sector == 1) {
-        static const QColor* const first[] = {&MiniPalette::red(), &MiniPalette::orange(), &MiniPalette::yellow(),
-            &MiniPalette::cyan()};
+        static const QColor* const first[]
+            = { &MiniPalette::red(), &MiniPalette::orange(), &MiniPalette::yellow(), &MiniPalette::cyan() };
         return *first[r];
     }
-    static const QColor* const second[] = {&MiniPalette::purple(), &MiniPalette::red(), &MiniPalette::green(),
-        &MiniPalette::cyan()};
+    static const QColor* const second[]
+        = { &MiniPalette::purple(), &MiniPalette::red(), &MiniPalette::green(), &MiniPalette::cyan() };
     return *second[r];
 }
 

@@ -13,7 +13,8 @@ class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so
 // they run and test without a window; definition() wraps them for the framework.
-struct BlockBreakerGame {
+struct BlockBreakerGame
+{
     std::string id = "block-breaker";
     std::string title = "BLOCK BREAKER";
     std::string tagline = "Find the angle. Break the spectrum.";

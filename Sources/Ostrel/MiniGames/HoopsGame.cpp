@@ -53,7 +53,7 @@ HoopsGame::Velocity HoopsGame::velocity(const MiniInput& input) const
     // A NaN aim counts as the low edge of its axis.
     const double ax = rules::clamp(input.x, 0, 1);
     const double ay = rules::clamp(input.y, 0, 1);
-    return Velocity{(hoopRestX + 124 * (ax - 0.5) - launchX) / flightTime(), -referenceSpeed + 50 * (ay - 0.5)};
+    return Velocity { (hoopRestX + 124 * (ax - 0.5) - launchX) / flightTime(), -referenceSpeed + 50 * (ay - 0.5) };
 }
 
 void HoopsGame::action(MiniState& state, const MiniInput& input) const
@@ -248,8 +248,7 @@ void HoopsGame::finishShot(MiniState& state) const
     }
     if (!(state["balls"] > 0)) {
         state.finished = true;
-        show(state, state.score >= unlockScore ? "RACK EMPTY — NICE SHOOTING!" : "RACK EMPTY — TRY ANOTHER ROUND",
-            5.0);
+        show(state, state.score >= unlockScore ? "RACK EMPTY — NICE SHOOTING!" : "RACK EMPTY — TRY ANOTHER ROUND", 5.0);
     }
 }
 

@@ -13,7 +13,8 @@ class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so
 // they run and test without a window; definition() wraps them for the framework.
-struct HoopsGame {
+struct HoopsGame
+{
     std::string id = "hoops";
     std::string title = "HOOPS";
     std::string tagline = "Find your arc. Make the crowd roar.";
@@ -36,7 +37,8 @@ struct HoopsGame {
 
     static constexpr std::size_t confettiLimit = 64;
 
-    struct Velocity {
+    struct Velocity
+    {
         double x = 0;
         double y = 0;
     };

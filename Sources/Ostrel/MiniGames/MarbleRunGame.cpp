@@ -16,23 +16,30 @@ using minirules::show;
 
 namespace {
 
-struct Box {
+struct Box
+{
     double left, top, width, height;
 };
-struct Point {
+struct Point
+{
     double x, y;
 };
 
 constexpr Box walls[] = {
-    {10, 27, 300, 6}, {10, 163, 300, 6}, {10, 27, 6, 142}, {304, 27, 6, 142},
-    {84, 27, 8, 100}, {158, 65, 8, 104}, {232, 27, 8, 100},
+    { 10, 27, 300, 6 },
+    { 10, 163, 300, 6 },
+    { 10, 27, 6, 142 },
+    { 304, 27, 6, 142 },
+    { 84, 27, 8, 100 },
+    { 158, 65, 8, 104 },
+    { 232, 27, 8, 100 },
 };
-constexpr Point boardOneHoles[] = {{64, 86}, {141, 115}, {181, 122}, {291, 111}};
-constexpr Point boardTwoHoles[] = {{106, 60}, {215, 76}};
-constexpr Point boardThreeHoles[] = {{63, 61}, {255, 132}};
-constexpr Point gems[] = {{44, 122}, {121, 85}, {198, 103}, {275, 88}};
-constexpr Point cup = {275, 45};
-constexpr Point start = {42, 47};
+constexpr Point boardOneHoles[] = { { 64, 86 }, { 141, 115 }, { 181, 122 }, { 291, 111 } };
+constexpr Point boardTwoHoles[] = { { 106, 60 }, { 215, 76 } };
+constexpr Point boardThreeHoles[] = { { 63, 61 }, { 255, 132 } };
+constexpr Point gems[] = { { 44, 122 }, { 121, 85 }, { 198, 103 }, { 275, 88 } };
+constexpr Point cup = { 275, 45 };
+constexpr Point start = { 42, 47 };
 
 constexpr double deadZone = 0.055;
 // Sub-steps per second of rolling; the frame's time is capped at 0.1 s, so at most 12 sub-steps.
@@ -228,8 +235,8 @@ bool MarbleRunGame::collectOrFall(MiniState& state) const
 
     if (state["gems"] != 4)
         return false;
-    const auto finish = std::find_if(state.entities.begin(), state.entities.end(),
-        [](const MiniEntity& e) { return e.kind == "finish"; });
+    const auto finish = std::find_if(
+        state.entities.begin(), state.entities.end(), [](const MiniEntity& e) { return e.kind == "finish"; });
     if (finish == state.entities.end() || !(distance(px, py, finish->x, finish->y) < 10))
         return false;
     state.award(250, "");

@@ -12,7 +12,8 @@ class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so
 // they run and test without a window; definition() wraps them for the framework.
-struct MarbleRunGame {
+struct MarbleRunGame
+{
     std::string id = "marble-run";
     std::string title = "MARBLE RUN";
     std::string tagline = "Small tilts. Big nerves.";

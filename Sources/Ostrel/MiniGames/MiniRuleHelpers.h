@@ -41,11 +41,9 @@ inline MiniEntity entity(std::string_view kind, double x, double y, double w, do
 }
 
 // Removes the entities the predicate picks; the others keep their order.
-template <typename Predicate>
-void removeIf(MiniState& state, Predicate predicate)
+template <typename Predicate> void removeIf(MiniState& state, Predicate predicate)
 {
-    state.entities.erase(std::remove_if(state.entities.begin(), state.entities.end(), predicate),
-        state.entities.end());
+    state.entities.erase(std::remove_if(state.entities.begin(), state.entities.end(), predicate), state.entities.end());
 }
 
 // max(1, ceil(rate * delta)) sub-steps, never more than `most`. The frame step hands at most 0.05 s, so the
