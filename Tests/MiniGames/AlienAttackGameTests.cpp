@@ -305,6 +305,23 @@ TEST(AlienAttackRules, EnemyFireChoosesALowestAlienThenFiresTowardsTheShip)
     EXPECT_NE(gone.rng, 1u);
 }
 
+TEST(AlienAttackRules, ChoosingAndFiringInOneFrameDrawsTheGunnerFirst)
+{
+    MiniState s = game.makeState(9);
+    s.values["enemyFire"] = 0.41;
+    MiniState draws = s;
+    game.enemyFire(s, 0.5);
+    const double pick = draws.nextRandom();
+    const double interval = draws.nextRandom();
+    const std::int64_t gunnerID = 13 + std::int64_t(std::floor(pick * 6));
+    ASSERT_EQ(minitest::count(s, "enemyBolt"), 1);
+    EXPECT_EQ(s.entities.back().x, s.entities[std::size_t(gunnerID - 1)].x);
+    EXPECT_EQ(s.entities.back().y, s.entities[std::size_t(gunnerID - 1)].y + 9);
+    EXPECT_NEAR(s["enemyFire"], 1.19 + 0.25 * interval, 1e-12);
+    EXPECT_EQ(s["gunner"], 0);
+    EXPECT_EQ(s.rng, draws.rng);
+}
+
 TEST(AlienAttackRules, DestroyingTheGunnerPicksANewOneInTheSameFrame)
 {
     MiniState s = with({ alien(100, 60, 0, 2), alien(136, 60, 1, 2), laser(100, 60) });
@@ -393,6 +410,18 @@ minitest::Script gunner()
                                  return MiniInput { (best - 16) / 288, 0.5 };
                              },
         [](int frameIndex, const MiniState&) { return frameIndex % 3 == 0; } };
+}
+
+TEST(AlienAttackRules, APerfectRunClearsThreeWavesForTheFullScore)
+{
+    MiniState s = game.makeState(1);
+    minitest::play(definition, s, gunner(), 0, 75 * 60);
+    EXPECT_TRUE(s.finished);
+    EXPECT_LT(s.elapsed, 75);
+    EXPECT_EQ(s["kills"], 54);
+    EXPECT_EQ(s["victory"], 1);
+    EXPECT_EQ(s.score, 3 * (6 * 40 + 6 * 30 + 6 * 20 + 100) + 300);
+    EXPECT_EQ(s.message, "CITY SAVED! +300");
 }
 
 TEST(AlienAttackRules, ARestoredCheckpointContinuesTheSameRun)

@@ -380,6 +380,7 @@ TEST(HoopsRules, ARestoredCheckpointContinuesTheSameRun)
     const MiniState end = minitest::expectCheckpointContinues(definition, 31337, shooter(), 430, 1500);
     EXPECT_GE(end["baskets"], 3);
     EXPECT_GT(end["movementTime"], 0);
+    EXPECT_EQ(end.lives, 1);
 }
 
 } // namespace
