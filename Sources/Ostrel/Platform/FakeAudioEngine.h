@@ -54,6 +54,8 @@ public:
     void changeConfiguration();
     // The engine stops by itself (a lost device, a server error).
     void stopOnItsOwn() { m_running = false; }
+    // The binding now reads back as another device (the route moved the engine).
+    void overrideReadBack(std::uint32_t id) { m_script.readBackOverride = id; }
 
     std::uint32_t tapFrames() const { return m_tapFrames; }
     std::uint32_t boundDevice() const { return m_bound; }
