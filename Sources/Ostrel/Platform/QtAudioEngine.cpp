@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -131,10 +132,18 @@ private:
     qint64 m_framesSoFar = 0;
 };
 
-QtAudioEngine::QtAudioEngine() : m_mediaDevices(std::make_unique<QMediaDevices>())
+QtAudioEngine::QtAudioEngine() : m_mediaDevices(std::make_unique<QMediaDevices>()), m_devicePoll(std::make_unique<QTimer>())
 {
     QObject::connect(m_mediaDevices.get(), &QMediaDevices::audioInputsChanged, m_mediaDevices.get(),
         [this] { notifyChange(); });
+    // Some backends update the list without announcing it: look for the bound device going away.
+    m_devicePoll->setInterval(250);
+    QObject::connect(m_devicePoll.get(), &QTimer::timeout, m_devicePoll.get(), [this] {
+        if (m_running && !currentDevice()) {
+            m_devicePoll->stop();
+            notifyChange();
+        }
+    });
 }
 
 QtAudioEngine::~QtAudioEngine()
@@ -245,12 +254,14 @@ std::optional<std::string> QtAudioEngine::start()
         return error.toStdString();
     }
     m_running = true;
+    m_devicePoll->start();
     return std::nullopt;
 }
 
 void QtAudioEngine::stop()
 {
     m_running = false;
+    m_devicePoll->stop();
     if (!m_thread)
         return;
     QtAudioCaptureWorker* worker = m_worker;

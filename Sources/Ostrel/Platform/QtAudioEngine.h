@@ -11,6 +11,7 @@
 
 class QMediaDevices;
 class QThread;
+class QTimer;
 class QtAudioCaptureWorker;
 
 class QtAudioEngine final : public AudioEngine {
@@ -39,6 +40,7 @@ private:
     std::uint32_t maxFrames() const;
 
     std::unique_ptr<QMediaDevices> m_mediaDevices;
+    std::unique_ptr<QTimer> m_devicePoll;
     QAudioDevice m_device;
     std::uint32_t m_deviceId = 0;
     QAudioFormat m_format;
