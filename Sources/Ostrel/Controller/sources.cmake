@@ -1,0 +1,7 @@
+list(APPEND OSTREL_RULES_SOURCES
+    ${OSTREL_DIR}/TapDetector.cpp
+)
+list(APPEND OSTREL_QT_SOURCES
+    ${OSTREL_DIR}/ArcadeSound.cpp
+    ${OSTREL_DIR}/AudioCapture.cpp
+)

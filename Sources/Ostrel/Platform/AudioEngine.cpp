@@ -1,0 +1,35 @@
+// The audio engine factory.
+#include "Platform/AudioEngine.h"
+
+#include "Platform/QtAudioEngine.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex factoryMutex;
+AudioEngine::Factory& installedFactory()
+{
+    static AudioEngine::Factory factory;
+    return factory;
+}
+
+} // namespace
+
+std::unique_ptr<AudioEngine> AudioEngine::make()
+{
+    Factory factory;
+    {
+        std::lock_guard lock(factoryMutex);
+        factory = installedFactory();
+    }
+    if (factory)
+        return factory();
+    return std::make_unique<QtAudioEngine>();
+}
+
+void AudioEngine::setFactory(Factory factory)
+{
+    std::lock_guard lock(factoryMutex);
+    installedFactory() = std::move(factory);
+}
