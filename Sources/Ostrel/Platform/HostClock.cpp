@@ -35,5 +35,12 @@ void HostClock::setShared(std::shared_ptr<HostClock> clock)
 
 double HostClock::seconds()
 {
-    return shared().now();
+    // Hold the clock while reading it, so a test swapping clocks on another thread cannot
+    // pull it away mid-read.
+    std::shared_ptr<HostClock> clock;
+    {
+        std::lock_guard lock(clockMutex);
+        clock = installed();
+    }
+    return clock->now();
 }
