@@ -1,0 +1,5 @@
+list(APPEND OSTREL_RULES_SOURCES
+    ${OSTREL_DIR}/AimTracker.cpp
+    ${OSTREL_DIR}/Magazine.cpp
+    ${OSTREL_DIR}/ReloadGestureDetector.cpp
+)
