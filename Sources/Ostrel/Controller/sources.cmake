@@ -2,4 +2,9 @@ list(APPEND OSTREL_RULES_SOURCES
     ${OSTREL_DIR}/AimTracker.cpp
     ${OSTREL_DIR}/Magazine.cpp
     ${OSTREL_DIR}/ReloadGestureDetector.cpp
+    ${OSTREL_DIR}/TapDetector.cpp
+)
+list(APPEND OSTREL_QT_SOURCES
+    ${OSTREL_DIR}/ArcadeSound.cpp
+    ${OSTREL_DIR}/AudioCapture.cpp
 )
