@@ -16,7 +16,7 @@ TEST_F(ControllerFixture, ATapIsAimedWhereTheCrosshairWas30msBefore)
     for (int k = 0; k < 20; ++k)
         sample(t0 + k / 100.0, k);
     const double tap = t0 + 15 / 100.0;
-    const AimPoint expected{12 / 25.0, 0}; // the sample at tap - 0.03 s turned 12 degrees
+    const AimPoint expected { 12 / 25.0, 0 }; // the sample at tap - 0.03 s turned 12 degrees
     model->fire(tap);
     ASSERT_EQ(model->shotMarks().size(), 1u);
     EXPECT_NEAR(model->shotMarks()[0].point.x, expected.x, 1e-9);
@@ -53,7 +53,7 @@ TEST_F(ControllerFixture, MouseModeShotsUseTheLiveAimButKeepTheTapTime)
     model->fire(now() - 0.1);
     model->fire(std::nullopt);
     ASSERT_EQ(shots.size(), 2u);
-    EXPECT_EQ(shots[0].first, (AimPoint{0.25, -0.5}));
+    EXPECT_EQ(shots[0].first, (AimPoint { 0.25, -0.5 }));
     EXPECT_EQ(shots[0].second, now() - 0.1);
     EXPECT_EQ(shots[1].second, now());
     EXPECT_TRUE(model->canFire());
@@ -257,7 +257,7 @@ TEST_F(ControllerFixture, GameModeRoutesShotsAndReloadsAndClearsHandlers)
     EXPECT_EQ(shots, 2); // no quiet window was opened
     needs = true;
     model->reload(t, false);
-    EXPECT_EQ(reloads, std::vector<double>{t});
+    EXPECT_EQ(reloads, std::vector<double> { t });
     EXPECT_TRUE(logged("Game reloaded · keyboard / button."));
     model->fire(t + 0.2);
     EXPECT_EQ(shots, 2);
