@@ -290,3 +290,19 @@ TEST_F(ControllerFixture, MouseModeAndAimSettings)
     sample(now(), 6.25);
     EXPECT_NEAR(model->aim().x, 0.5, 1e-9);
 }
+
+TEST(ControllerModelOnLinux, NoMotionServiceMeansUnavailableAndMouseModeServes)
+{
+    testsupport::app();
+    auto model = std::make_unique<ControllerModel>();
+    model->retryMotion();
+    EXPECT_EQ(model->motionState(), "unavailable");
+    EXPECT_EQ(model->motionMessage(),
+        "Waiting for motion. Connect AirPods to your Mac. If you are holding one, check Automatic Ear Detection.");
+    EXPECT_FALSE(model->canAim());
+    model->setMouseMode(true);
+    EXPECT_TRUE(model->canAim());
+    model->prepareForTermination();
+    model.reset();
+    testsupport::spinFor(20); // cancelled deferred work must not touch the destroyed model
+}
