@@ -2,6 +2,7 @@ list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/AudioDevices.cpp
     ${OSTREL_DIR}/AudioEngine.cpp
     ${OSTREL_DIR}/FakeAudioEngine.cpp
+    ${OSTREL_DIR}/HeadphoneMotion.cpp
     ${OSTREL_DIR}/HostClock.cpp
     ${OSTREL_DIR}/MainQueue.cpp
     ${OSTREL_DIR}/MicrophonePermission.cpp
