@@ -1,0 +1,3 @@
+list(APPEND OSTREL_QT_SOURCES
+    ${OSTREL_DIR}/MiniGamePreviewExporter.cpp
+)
