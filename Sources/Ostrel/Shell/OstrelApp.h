@@ -8,6 +8,7 @@
 
 class QApplication;
 class QWidget;
+class ControllerModel;
 
 // Answers the application's questions about its life cycle.
 class AppDelegate {
@@ -41,6 +42,8 @@ public:
     OstrelApp(const OstrelApp&) = delete;
     OstrelApp& operator=(const OstrelApp&) = delete;
 
+    // The one controller of the process, created on first use (never in an export run).
+    ControllerModel& model();
     // Builds and shows the window (which creates the controller), then runs the event loop.
     int exec();
     // The window, built on first use.
@@ -51,6 +54,7 @@ private:
     void shutdown();
 
     AppDelegate m_appDelegate;
+    std::unique_ptr<ControllerModel> m_model;
     std::unique_ptr<QWidget> m_window;
     bool m_shutDown = false;
 };

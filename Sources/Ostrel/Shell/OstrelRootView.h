@@ -11,7 +11,7 @@ public:
     static constexpr int minimumContentWidth = 1000;
     static constexpr int minimumContentHeight = 720;
 
-    explicit OstrelRootView(QWidget* parent = nullptr);
+    explicit OstrelRootView(ControllerModel& model, QWidget* parent = nullptr);
 
     // The screen shown as the whole content.
     [[nodiscard]] QWidget* content() const { return m_content; }
@@ -20,5 +20,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    ControllerModel& m_model;
     QWidget* m_content = nullptr;
 };
