@@ -1,6 +1,7 @@
 // The controller setup screen: test buttons and their keys, tiles, activity list and settings.
 #include "Shell/ControllerView.h"
 
+#include "Platform/SystemSettings.h"
 #include "Shell/AimSurface.h"
 #include "Shell/AudioMeter.h"
 #include "Shell/ControllerViewParts.h"
@@ -138,6 +139,9 @@ TEST_F(Fixture, CentringFromStreamingMotion)
     EXPECT_TRUE(p.centre->isEnabled());
     EXPECT_FALSE(p.testShot->isEnabled()); // not centred yet
 
+    // Only the plain key: Shift+C is not the centre key.
+    QTest::keyClick(view.get(), Qt::Key_C, Qt::ShiftModifier);
+    EXPECT_FALSE(model->centering());
     press(Qt::Key_C);
     EXPECT_TRUE(model->centering());
     EXPECT_EQ(p.centre->text(), "Centering in 2 s…");
@@ -314,6 +318,21 @@ TEST_F(Fixture, AimSectionFollowsTheMotionState)
     EXPECT_EQ(p.earbud->text(), "Earbud: No data");
     EXPECT_EQ(p.motionMessage->text(), "Sensors stopped.");
     EXPECT_EQ(p.motionButton->text(), "Connect sensors");
+}
+
+TEST_F(Fixture, TheSettingsLinkOpensOnlyAFoundSettingsApplication)
+{
+    const auto& p = show({1280, 760}).parts();
+    auto none = std::make_shared<FakeSystemSettings>(std::nullopt);
+    SystemSettings::setShared(none);
+    p.openSettings->click();
+    EXPECT_TRUE(none->launched.isEmpty());
+    auto found = std::make_shared<FakeSystemSettings>(QString("/usr/bin/systemsettings"));
+    SystemSettings::setShared(found);
+    p.openSettings->click();
+    EXPECT_EQ(found->launched, QStringList{"/usr/bin/systemsettings"});
+    SystemSettings::setShared(nullptr);
+    EXPECT_EQ(p.openSettings->text(), "Open System Settings…");
 }
 
 TEST_F(Fixture, ReloadSectionHintColourAndSwitch)

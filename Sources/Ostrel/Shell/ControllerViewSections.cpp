@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,9 +50,28 @@ QVBoxLayout* sectionStack(QWidget* section, int spacing)
     return column;
 }
 
+// A pop-up menu with a chevron drawn by us (the style sheet removes the style's arrow).
+class PopUpBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(isEnabled() ? Theme::primary() : Theme::white(0.3), 1.3, Qt::SolidLine, Qt::RoundCap,
+                      Qt::RoundJoin));
+        const QPointF c(width() - 12, height() / 2.0);
+        p.drawPolyline(QPolygonF({c + QPointF(-3, -1.5), c + QPointF(0, -4.5), c + QPointF(3, -1.5)}));
+        p.drawPolyline(QPolygonF({c + QPointF(-3, 1.5), c + QPointF(0, 4.5), c + QPointF(3, 1.5)}));
+    }
+};
+
 QComboBox* popUp(double fontSize, QWidget* parent)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new PopUpBox(parent);
     box->setFont(Fonts::font(fontSize));
     box->setFocusPolicy(Qt::NoFocus);
     box->setView(new QListView(box));
@@ -59,7 +79,7 @@ QComboBox* popUp(double fontSize, QWidget* parent)
         "QComboBox { background: rgba(255,255,255,0.1); color: rgba(255,255,255,0.85); border: none;"
         " border-radius: 5px; padding: 2px 8px; min-height: 18px; }"
         "QComboBox:disabled { color: rgba(255,255,255,0.3); background: rgba(255,255,255,0.05); }"
-        "QComboBox::drop-down { border: none; width: 16px; }"
+        "QComboBox::drop-down { border: none; width: 20px; } QComboBox::down-arrow { image: none; width: 0; }"
         "QComboBox QAbstractItemView { background: rgb(36,38,40); color: rgba(255,255,255,0.9);"
         " selection-background-color: rgba(255,255,255,0.18); border: 1px solid rgba(255,255,255,0.1); }"));
     return box;
