@@ -14,24 +14,24 @@ using Fixture = ShellViewFixture<AimSurface>;
 
 TEST(AimSurfaceMapping, AimSquareIsInset28)
 {
-    EXPECT_EQ(AimSurface::aimToPoint({-1, -1}, 400, 300), QPointF(28, 28));
-    EXPECT_EQ(AimSurface::aimToPoint({1, 1}, 400, 300), QPointF(372, 272));
-    EXPECT_EQ(AimSurface::aimToPoint({0, 0}, 400, 300), QPointF(200, 150));
-    const AimPoint back = AimSurface::pointToAim({372, 28}, 400, 300);
+    EXPECT_EQ(AimSurface::aimToPoint({ -1, -1 }, 400, 300), QPointF(28, 28));
+    EXPECT_EQ(AimSurface::aimToPoint({ 1, 1 }, 400, 300), QPointF(372, 272));
+    EXPECT_EQ(AimSurface::aimToPoint({ 0, 0 }, 400, 300), QPointF(200, 150));
+    const AimPoint back = AimSurface::pointToAim({ 372, 28 }, 400, 300);
     EXPECT_EQ(back.x, 1);
     EXPECT_EQ(back.y, -1);
     // Outside the square the inverse is not clamped.
-    EXPECT_EQ(AimSurface::pointToAim({0, 0}, 400, 300).x, 2 * (0 - 28) / 344.0 - 1);
+    EXPECT_EQ(AimSurface::pointToAim({ 0, 0 }, 400, 300).x, 2 * (0 - 28) / 344.0 - 1);
 }
 
 TEST(AimSurfaceMapping, SmallRangesDivideByOne)
 {
-    for (double side : {57.0, 56.0, 40.0, 0.0}) {
-        const AimPoint a = AimSurface::pointToAim({30, 29}, side, side);
+    for (double side : { 57.0, 56.0, 40.0, 0.0 }) {
+        const AimPoint a = AimSurface::pointToAim({ 30, 29 }, side, side);
         EXPECT_EQ(a.x, 2 * (30 - 28) / 1.0 - 1) << side;
         EXPECT_EQ(a.y, 2 * (29 - 28) / 1.0 - 1) << side;
     }
-    const AimPoint a = AimSurface::pointToAim({30, 29}, 58, 60);
+    const AimPoint a = AimSurface::pointToAim({ 30, 29 }, 58, 60);
     EXPECT_EQ(a.x, 2 * 2 / 2.0 - 1);
     EXPECT_EQ(a.y, 2 * 1 / 4.0 - 1);
 }
@@ -53,13 +53,13 @@ TEST(AimSurfaceMarks, FadeByAge)
 
 TEST_F(Fixture, MouseModeAimsOnHoverAndFiresOnClick)
 {
-    auto& range = show({400, 300});
+    auto& range = show({ 400, 300 });
     model->setMouseMode(true);
     EXPECT_EQ(range.topRightLabel(), "MOUSE");
     EXPECT_EQ(range.bottomLeftLabel(), "Move and click");
     EXPECT_EQ(range.crosshairColour(), Theme::orange());
     QTest::mouseMove(&range, QPoint(372, 28));
-    EXPECT_EQ(model->aim(), (AimPoint{1, -1}));
+    EXPECT_EQ(model->aim(), (AimPoint { 1, -1 }));
     EXPECT_EQ(range.bottomRightLabel(), "X +1.00   Y -1.00");
     QTest::mouseClick(&range, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
     EXPECT_EQ(model->shotCount(), 1);
@@ -70,19 +70,19 @@ TEST_F(Fixture, MouseModeAimsOnHoverAndFiresOnClick)
 
 TEST_F(Fixture, OutsideMouseModeHoverAndClicksDoNothing)
 {
-    auto& range = show({400, 300});
+    auto& range = show({ 400, 300 });
     EXPECT_EQ(range.topRightLabel(), "WAITING");
     EXPECT_EQ(range.bottomLeftLabel(), "Relative orientation · no 3D position");
     EXPECT_EQ(range.bottomRightLabel(), "X +0.00   Y +0.00");
     QTest::mouseMove(&range, QPoint(372, 28));
     QTest::mouseClick(&range, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    EXPECT_EQ(model->aim(), (AimPoint{0, 0}));
+    EXPECT_EQ(model->aim(), (AimPoint { 0, 0 }));
     EXPECT_EQ(model->shotCount(), 0);
 }
 
 TEST_F(Fixture, TheWaitingCardExplainsWhatIsMissing)
 {
-    auto& range = show({400, 300});
+    auto& range = show({ 400, 300 });
     EXPECT_EQ(range.waitingTitle(), "Waiting for motion");
     EXPECT_EQ(range.waitingDetail(), "Connect sensors or select Mouse to simulate.");
     model->retryMotion();
@@ -106,7 +106,7 @@ TEST_F(Fixture, TheWaitingCardExplainsWhatIsMissing)
 
 TEST_F(Fixture, AnEmptyMagazineTurnsHintAndCrosshairOrange)
 {
-    auto& range = show({400, 300});
+    auto& range = show({ 400, 300 });
     readyToAim();
     for (int i = 0; i < 6; ++i) {
         stream(now(), 0.3);
@@ -120,8 +120,8 @@ TEST_F(Fixture, AnEmptyMagazineTurnsHintAndCrosshairOrange)
 
 TEST(AimSurfaceText, AlwaysSigned)
 {
-    EXPECT_EQ(AimSurface::aimText({-1, 1}), "X -1.00   Y +1.00");
-    EXPECT_EQ(AimSurface::aimText({0, 0}), "X +0.00   Y +0.00");
+    EXPECT_EQ(AimSurface::aimText({ -1, 1 }), "X -1.00   Y +1.00");
+    EXPECT_EQ(AimSurface::aimText({ 0, 0 }), "X +0.00   Y +0.00");
 }
 
 TEST(AimSurfaceGrid, ALineOnTheFarEdgeOnlyAtAnExactMultipleOf32)

@@ -13,8 +13,17 @@ namespace {
 TEST(AudioMeter, MapsMinusSixtyToZeroLinearly)
 {
     const std::vector<std::pair<double, double>> cases = {
-        {-120, 0}, {-60, 0}, {-30, 0.5}, {0, 1}, {6, 1}, {-16, 44.0 / 60}, {-50, 1.0 / 6}, {-3, 57.0 / 60},
-        {std::nan(""), 0}, {-INFINITY, 0}, {INFINITY, 1},
+        { -120, 0 },
+        { -60, 0 },
+        { -30, 0.5 },
+        { 0, 1 },
+        { 6, 1 },
+        { -16, 44.0 / 60 },
+        { -50, 1.0 / 6 },
+        { -3, 57.0 / 60 },
+        { std::nan(""), 0 },
+        { -INFINITY, 0 },
+        { INFINITY, 1 },
     };
     for (const auto& [db, n] : cases)
         EXPECT_DOUBLE_EQ(AudioMeter::normalized(db), n) << db;

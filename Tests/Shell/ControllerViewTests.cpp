@@ -56,7 +56,7 @@ TEST(ControllerViewTexts, FormatsAsTheScreenShowsThem)
 
 TEST_F(Fixture, AtLaunchNothingCanBePressedButTheResetButton)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     EXPECT_EQ(p.centre->text(), "Center crosshair");
     EXPECT_FALSE(p.centre->isEnabled());
     EXPECT_EQ(p.testShot->text(), "Test shot");
@@ -75,7 +75,7 @@ TEST_F(Fixture, AtLaunchNothingCanBePressedButTheResetButton)
 
 TEST_F(Fixture, MouseModeShotsReloadsAndTheMagazineTile)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     model->setMouseMode(true);
     // In mouse mode the centre button and C do nothing whatever the motion state.
     EXPECT_FALSE(p.centre->isEnabled());
@@ -130,7 +130,7 @@ TEST_F(Fixture, MouseModeShotsReloadsAndTheMagazineTile)
 
 TEST_F(Fixture, CentringFromStreamingMotion)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     model->retryMotion();
     stream(now(), 0.5);
     ASSERT_EQ(model->motionState(), "streaming");
@@ -162,7 +162,7 @@ TEST_F(Fixture, CentringFromStreamingMotion)
 
 TEST_F(Fixture, AudioTapsLightWhileListening)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     EXPECT_FALSE(p.taps->isActive());
     EXPECT_EQ(p.audioStatus->text(), "MICROPHONE OFF");
     EXPECT_EQ(p.microphone->text(), "Enable microphone");
@@ -200,7 +200,7 @@ TEST_F(Fixture, TheActivityListShowsTheThreeNewest)
     for (int i = 0; i < 12; ++i)
         model->setMouseMode(i % 2 == 0);
     ASSERT_EQ(model->events().size(), 8u);
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     const auto rows = p.events->rows();
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i)
@@ -233,23 +233,24 @@ TEST(EventLogList, ALongTextIsCutAtTheEndOfItsSecondLine)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
     text.setText("short");
-    EXPECT_EQ(text.lines(200), QStringList{"short"});
+    EXPECT_EQ(text.lines(200), QStringList { "short" });
 }
 
 TEST_F(Fixture, SliderEndsWriteExactlyTheirRangeEnds)
 {
-    const auto& p = show({1280, 760}).parts();
-    struct Case {
+    const auto& p = show({ 1280, 760 }).parts();
+    struct Case
+    {
         shellparts::SliderRow* row;
         std::function<double()> value;
         double lower, upper;
         QString lowerText, upperText;
     };
     const std::vector<Case> cases = {
-        {p.sensitivity, [&] { return model->sensitivity(); }, 0.4, 3.0, "0.4×", "3.0×"},
-        {p.smoothing, [&] { return model->smoothing(); }, 0.0, 1.0, "0 %", "100 %"},
-        {p.rewind, [&] { return model->compensationMs(); }, 0.0, 200.0, "0 ms", "200 ms"},
-        {p.threshold, [&] { return model->thresholdDb(); }, -50.0, -3.0, "-50 dBFS", "-3 dBFS"},
+        { p.sensitivity, [&] { return model->sensitivity(); }, 0.4, 3.0, "0.4×", "3.0×" },
+        { p.smoothing, [&] { return model->smoothing(); }, 0.0, 1.0, "0 %", "100 %" },
+        { p.rewind, [&] { return model->compensationMs(); }, 0.0, 200.0, "0 ms", "200 ms" },
+        { p.threshold, [&] { return model->thresholdDb(); }, -50.0, -3.0, "-50 dBFS", "-3 dBFS" },
     };
     for (const auto& c : cases) {
         QSlider* s = c.row->slider()->slider();
@@ -271,7 +272,7 @@ TEST_F(Fixture, SliderEndsWriteExactlyTheirRangeEnds)
 
 TEST_F(Fixture, FineTuningStartsFromTheDefaultsAndWritesTheModel)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     EXPECT_EQ(p.sensitivity->text(), "1.0×");
     EXPECT_EQ(p.smoothing->text(), "20 %");
     EXPECT_EQ(p.rewind->text(), "30 ms");
@@ -288,7 +289,7 @@ TEST_F(Fixture, FineTuningStartsFromTheDefaultsAndWritesTheModel)
 
 TEST_F(Fixture, AimSectionFollowsTheMotionState)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     EXPECT_EQ(p.earbud->text(), "Earbud: No data");
     EXPECT_EQ(p.motionDot->colour(), Theme::muted());
     EXPECT_EQ(p.motionMessage->text(), "Connect compatible AirPods and enable the sensors.");
@@ -322,7 +323,7 @@ TEST_F(Fixture, AimSectionFollowsTheMotionState)
 
 TEST_F(Fixture, TheSettingsLinkOpensOnlyAFoundSettingsApplication)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     auto none = std::make_shared<FakeSystemSettings>(std::nullopt);
     SystemSettings::setShared(none);
     p.openSettings->click();
@@ -330,14 +331,14 @@ TEST_F(Fixture, TheSettingsLinkOpensOnlyAFoundSettingsApplication)
     auto found = std::make_shared<FakeSystemSettings>(QString("/usr/bin/systemsettings"));
     SystemSettings::setShared(found);
     p.openSettings->click();
-    EXPECT_EQ(found->launched, QStringList{"/usr/bin/systemsettings"});
+    EXPECT_EQ(found->launched, QStringList { "/usr/bin/systemsettings" });
     SystemSettings::setShared(nullptr);
     EXPECT_EQ(p.openSettings->text(), "Open System Settings…");
 }
 
 TEST_F(Fixture, ReloadSectionHintColourAndSwitch)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     EXPECT_TRUE(p.gesture->isChecked());
     EXPECT_EQ(colourOf(p.reloadHint), Theme::lime());
     EXPECT_EQ(p.reloadCount->text(), "0 reloads · press R to test with the keyboard");
@@ -359,7 +360,7 @@ TEST_F(Fixture, ReloadSectionHintColourAndSwitch)
 
 TEST_F(Fixture, TheInputPickerListsTheModelsDevices)
 {
-    const auto& p = show({1280, 760}).parts();
+    const auto& p = show({ 1280, 760 }).parts();
     ASSERT_EQ(p.input->count(), 4);
     EXPECT_EQ(p.input->itemText(0), "Select an input");
     EXPECT_EQ(p.input->itemText(2), "AirPods Pro");
@@ -373,7 +374,7 @@ TEST_F(Fixture, TheInputPickerListsTheModelsDevices)
 
 TEST_F(Fixture, AtTheMinimumSizeTheColumnKeepsItsWidthAndTheRangeItsHeight)
 {
-    auto& v = show({980, 650});
+    auto& v = show({ 980, 650 });
     v.resize(980, 650);
     QCoreApplication::processEvents();
     EXPECT_EQ(v.parts().settings->width(), ControllerView::settingsWidth);

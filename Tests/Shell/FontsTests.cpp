@@ -12,12 +12,13 @@ namespace {
 TEST(Fonts, EachDesignResolvesToItsFamily)
 {
     testsupport::app();
-    struct Case {
+    struct Case
+    {
         Fonts::Design design;
         QString family;
     };
-    for (const Case& c : {Case{Fonts::Design::system, "Inter"}, Case{Fonts::Design::monospaced, "JetBrains Mono"},
-                          Case{Fonts::Design::rounded, "Comfortaa"}}) {
+    for (const Case& c : { Case { Fonts::Design::system, "Inter" },
+             Case { Fonts::Design::monospaced, "JetBrains Mono" }, Case { Fonts::Design::rounded, "Comfortaa" } }) {
         const QFontInfo info(Fonts::font(11, Fonts::Weight::regular, c.design));
         EXPECT_EQ(info.family(), c.family);
         EXPECT_EQ(info.pixelSize(), 11);

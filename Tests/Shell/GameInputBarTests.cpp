@@ -9,10 +9,14 @@
 
 namespace {
 
-class BarFixture : public ShellViewFixture<GameInputBar> {
+class BarFixture : public ShellViewFixture<GameInputBar>
+{
 protected:
     int configured = 0;
-    GameInputBar& open() { return show({900, 80}, [this] { ++configured; }); }
+    GameInputBar& open()
+    {
+        return show({ 900, 80 }, [this] { ++configured; });
+    }
 };
 
 TEST_F(BarFixture, MouseModeHidesTheConnectionButtons)

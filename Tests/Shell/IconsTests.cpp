@@ -13,7 +13,7 @@ TEST(Icons, EverySymbolDrawsInsideItsSquare)
 {
     testsupport::app();
     using S = Icons::Symbol;
-    for (S symbol : {S::sliderHorizontal3, S::arrowCounterclockwise, S::arrowClockwise, S::scope, S::airpodsPro}) {
+    for (S symbol : { S::sliderHorizontal3, S::arrowCounterclockwise, S::arrowClockwise, S::scope, S::airpodsPro }) {
         const QImage image = Icons::pixmap(symbol, 28, Qt::red, 1.0).toImage();
         ASSERT_EQ(image.size(), QSize(28, 28));
         int inked = 0;

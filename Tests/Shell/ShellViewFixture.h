@@ -9,13 +9,12 @@
 
 #include <memory>
 
-template <typename View>
-class ShellViewFixture : public ControllerFixture {
+template <typename View> class ShellViewFixture : public ControllerFixture
+{
 protected:
     std::unique_ptr<View> view;
 
-    template <typename... Args>
-    View& show(QSize size, Args&&... args)
+    template <typename... Args> View& show(QSize size, Args&&... args)
     {
         if (!model)
             make();

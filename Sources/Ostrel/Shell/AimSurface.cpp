@@ -32,7 +32,10 @@ QString fromStd(const std::string& s)
 
 } // namespace
 
-AimSurface::AimSurface(ControllerModel& model, QWidget* parent) : QWidget(parent), m_model(model), m_frames(new QTimer(this))
+AimSurface::AimSurface(ControllerModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_frames(new QTimer(this))
 {
     setMouseTracking(true);
     setMinimumSize(120, 120);
@@ -46,13 +49,13 @@ AimSurface::AimSurface(ControllerModel& model, QWidget* parent) : QWidget(parent
 
 QPointF AimSurface::aimToPoint(AimPoint aim, double width, double height)
 {
-    return {inset + (width - 2 * inset) * (aim.x + 1) / 2, inset + (height - 2 * inset) * (aim.y + 1) / 2};
+    return { inset + (width - 2 * inset) * (aim.x + 1) / 2, inset + (height - 2 * inset) * (aim.y + 1) / 2 };
 }
 
 AimPoint AimSurface::pointToAim(QPointF point, double width, double height)
 {
-    return {2 * (point.x() - inset) / std::max(width - 2 * inset, 1.0) - 1,
-            2 * (point.y() - inset) / std::max(height - 2 * inset, 1.0) - 1};
+    return { 2 * (point.x() - inset) / std::max(width - 2 * inset, 1.0) - 1,
+        2 * (point.y() - inset) / std::max(height - 2 * inset, 1.0) - 1 };
 }
 
 QPainterPath AimSurface::gridPath(double width, double height)
@@ -75,7 +78,7 @@ std::optional<AimSurface::MarkLook> AimSurface::markLook(double age)
     if (!(age < 8))
         return std::nullopt;
     const double a = std::max(1 - age / 8, 0.15);
-    return MarkLook{8 + 28 * std::min(age, 0.6), a * std::max(1 - age / 0.8, 0.0), a};
+    return MarkLook { 8 + 28 * std::min(age, 0.6), a * std::max(1 - age / 0.8, 0.0), a };
 }
 
 QColor AimSurface::crosshairColour() const
@@ -127,7 +130,8 @@ QString AimSurface::topRightLabel() const
 
 QString AimSurface::bottomLeftLabel() const
 {
-    return m_model.mouseMode() ? QStringLiteral("Move and click") : QStringLiteral("Relative orientation · no 3D position");
+    return m_model.mouseMode() ? QStringLiteral("Move and click")
+                               : QStringLiteral("Relative orientation · no 3D position");
 }
 
 QString AimSurface::aimText(AimPoint aim)
@@ -198,11 +202,11 @@ void AimSurface::paintCanvas(QPainter& p, double now)
     p.strokePath(gridPath(w, h), strokePen(Theme::white(0.035), 1));
 
     QPen ring = strokePen(Theme::white(0.1), 1);
-    ring.setDashPattern({3, 5});
+    ring.setDashPattern({ 3, 5 });
     ring.setDashOffset(0);
     p.setPen(ring);
     p.setBrush(Qt::NoBrush);
-    for (double r : {35.0, 70.0, 105.0})
+    for (double r : { 35.0, 70.0, 105.0 })
         p.drawEllipse(QPointF(cx, cy), r, r);
 
     QPainterPath cross;
@@ -261,10 +265,10 @@ void AimSurface::paintWaitingCard(QPainter& p)
     const double iconSide = 28;
     const QRectF detailBox = dm.boundingRect(QRectF(0, 0, 320, 10000), Qt::AlignHCenter | Qt::TextWordWrap, detail);
     const double titleWidth = tm.horizontalAdvance(title);
-    const double contentWidth = std::max({iconSide, titleWidth, detailBox.width()});
+    const double contentWidth = std::max({ iconSide, titleWidth, detailBox.width() });
     const double contentHeight = iconSide + 10 + tm.height() + 10 + detailBox.height();
-    const QRectF card(width() / 2.0 - contentWidth / 2 - 24, height() / 2.0 - contentHeight / 2 - 24,
-                      contentWidth + 48, contentHeight + 48);
+    const QRectF card(width() / 2.0 - contentWidth / 2 - 24, height() / 2.0 - contentHeight / 2 - 24, contentWidth + 48,
+        contentHeight + 48);
     p.setPen(Qt::NoPen);
     p.setBrush(Theme::withOpacity(Theme::background(), 0.93));
     p.drawRoundedRect(card, 14, 14);

@@ -16,7 +16,8 @@
 class ControllerModel;
 class QTimer;
 
-class AimSurface : public QWidget {
+class AimSurface : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr double inset = 28;
@@ -33,7 +34,8 @@ public:
 
     // How a shot mark of the given age draws: ring radius and opacity, dot opacity; nothing when
     // it is 8 s old or older.
-    struct MarkLook {
+    struct MarkLook
+    {
         double ringRadius;
         double ringOpacity;
         double dotOpacity;

@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-AudioMeter::AudioMeter(QWidget* parent) : QWidget(parent)
+AudioMeter::AudioMeter(QWidget* parent)
+    : QWidget(parent)
 {
     // The threshold marker stands 2 above and below the 14-high track, so the widget is 18 high
     // and the track sits in its middle; nothing is clipped.

@@ -4,7 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
-class AudioMeter : public QWidget {
+class AudioMeter : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int meterHeight = 14;

@@ -112,8 +112,8 @@ shellparts::AngleReadout* ControllerView::angle(const QString& title, double deg
     return readout;
 }
 
-shellparts::SliderRow* ControllerView::sliderRow(const QString& title, double value, double lower, double upper,
-                                                 const QString& text, QWidget* parent)
+shellparts::SliderRow* ControllerView::sliderRow(
+    const QString& title, double value, double lower, double upper, const QString& text, QWidget* parent)
 {
     auto* row = new shellparts::SliderRow(title, lower, upper, parent);
     row->setValue(value);
@@ -121,7 +121,9 @@ shellparts::SliderRow* ControllerView::sliderRow(const QString& title, double va
     return row;
 }
 
-ControllerView::ControllerView(ControllerModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+ControllerView::ControllerView(ControllerModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     setMinimumSize(980, 650);
     auto* screen = new QVBoxLayout(this);
@@ -157,13 +159,13 @@ QWidget* ControllerView::buildTestPanel()
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
     titles->addWidget(label(QStringLiteral("CONTROLLER TEST"),
-                            Fonts::font(26, Fonts::Weight::semibold, Fonts::Design::rounded), Theme::primary(), panel));
+        Fonts::font(26, Fonts::Weight::semibold, Fonts::Design::rounded), Theme::primary(), panel));
     titles->addWidget(label(QStringLiteral("Move the crosshair. Tap to shoot. Check the response."), Fonts::font(12),
-                            Theme::muted(), panel));
+        Theme::muted(), panel));
     header->addLayout(titles);
     header->addStretch(1);
     m_parts.reset = controls::symbolButton(static_cast<int>(Icons::Symbol::arrowCounterclockwise), 14, true,
-                                           QStringLiteral("Reset test and reload all 6 bullets"), panel);
+        QStringLiteral("Reset test and reload all 6 bullets"), panel);
     connect(m_parts.reset, &QPushButton::clicked, this, [this] { m_model.clearMarks(); });
     header->addWidget(m_parts.reset, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -175,8 +177,8 @@ QWidget* ControllerView::buildTestPanel()
     m_parts.taps = new shellparts::MetricTile(QStringLiteral("AUDIO TAPS"), QStringLiteral("detected"), panel);
     m_parts.shots = new shellparts::MetricTile(QStringLiteral("SHOTS"), QStringLiteral("marks"), panel);
     m_parts.magazine = new shellparts::MagazineTile(panel);
-    for (QWidget* tile : {static_cast<QWidget*>(m_parts.motion), static_cast<QWidget*>(m_parts.taps),
-                          static_cast<QWidget*>(m_parts.shots), static_cast<QWidget*>(m_parts.magazine)})
+    for (QWidget* tile : { static_cast<QWidget*>(m_parts.motion), static_cast<QWidget*>(m_parts.taps),
+             static_cast<QWidget*>(m_parts.shots), static_cast<QWidget*>(m_parts.magazine) })
         metrics->addWidget(tile, 1, Qt::AlignVCenter);
     column->addLayout(metrics);
 
@@ -256,7 +258,7 @@ QWidget* ControllerView::buildFooter()
     row->setContentsMargins(24, 12, 24, 12);
     row->addWidget(new shellparts::Dot(5, Theme::lime(), footer), 0, Qt::AlignVCenter);
     row->addWidget(label(QStringLiteral("Runs on this Mac. No browser, server, or audio recording."), Fonts::mono(10),
-                         Theme::muted(), footer));
+        Theme::muted(), footer));
     row->addStretch(1);
     row->addWidget(label(QStringLiteral("PIMLOX / CONTROLLER"), Fonts::mono(10), Theme::muted(), footer));
     return footer;

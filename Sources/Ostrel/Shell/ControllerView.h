@@ -29,7 +29,8 @@ class MetricTile;
 class SliderRow;
 }
 
-class ControllerView : public QWidget {
+class ControllerView : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int settingsWidth = 330;
@@ -40,8 +41,8 @@ public:
     // The section helpers, shared by the four settings sections.
     [[nodiscard]] static QWidget* sectionLabel(const QString& number, const QString& title, QWidget* parent);
     [[nodiscard]] static shellparts::AngleReadout* angle(const QString& title, double degrees, QWidget* parent);
-    [[nodiscard]] static shellparts::SliderRow* sliderRow(const QString& title, double value, double lower,
-                                                          double upper, const QString& text, QWidget* parent);
+    [[nodiscard]] static shellparts::SliderRow* sliderRow(
+        const QString& title, double value, double lower, double upper, const QString& text, QWidget* parent);
 
     // Value texts, as the screen shows them.
     [[nodiscard]] static QString hzText(double hz);
@@ -54,7 +55,8 @@ public:
     [[nodiscard]] static QString reloadCountText(long long count);
 
     // Test hooks: the controls by role.
-    struct Parts {
+    struct Parts
+    {
         QPushButton* centre;
         QPushButton* testShot;
         QPushButton* reload;
@@ -129,5 +131,5 @@ private:
     void refreshAim();
 
     ControllerModel& m_model;
-    Parts m_parts{};
+    Parts m_parts {};
 };

@@ -41,7 +41,9 @@ void setColour(QLabel* label, const QColor& colour)
     label->setPalette(p);
 }
 
-Dot::Dot(int diameter, const QColor& colour, QWidget* parent) : QWidget(parent), m_colour(colour)
+Dot::Dot(int diameter, const QColor& colour, QWidget* parent)
+    : QWidget(parent)
+    , m_colour(colour)
 {
     setFixedSize(diameter, diameter);
 }
@@ -64,7 +66,11 @@ void Dot::paintEvent(QPaintEvent*)
     p.drawRoundedRect(rect(), r, r);
 }
 
-Panel::Panel(double radius, const QColor& fill, QWidget* parent) : QWidget(parent), m_radius(radius), m_fill(fill) {}
+Panel::Panel(double radius, const QColor& fill, QWidget* parent)
+    : QWidget(parent)
+    , m_radius(radius)
+    , m_fill(fill)
+{ }
 
 void Panel::paintEvent(QPaintEvent*)
 {
@@ -124,7 +130,8 @@ void MetricTile::setValue(const QString& value, bool active)
     setColour(m_value, active ? Theme::lime() : QColor(Qt::white));
 }
 
-MagazineTile::MagazineTile(QWidget* parent) : Panel(12, Theme::panel(), parent)
+MagazineTile::MagazineTile(QWidget* parent)
+    : Panel(12, Theme::panel(), parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -170,7 +177,10 @@ void MagazineTile::setRemaining(int remaining)
 }
 
 ClampedText::ClampedText(const QFont& font, const QColor& colour, int maxLines, QWidget* parent)
-    : QWidget(parent), m_font(font), m_colour(colour), m_maxLines(maxLines)
+    : QWidget(parent)
+    , m_font(font)
+    , m_colour(colour)
+    , m_maxLines(maxLines)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -221,12 +231,12 @@ int ClampedText::heightForWidth(int width) const
 
 QSize ClampedText::sizeHint() const
 {
-    return {200, heightForWidth(200)};
+    return { 200, heightForWidth(200) };
 }
 
 QSize ClampedText::minimumSizeHint() const
 {
-    return {20, QFontMetrics(m_font).lineSpacing()};
+    return { 20, QFontMetrics(m_font).lineSpacing() };
 }
 
 void ClampedText::paintEvent(QPaintEvent*)
@@ -242,12 +252,14 @@ void ClampedText::paintEvent(QPaintEvent*)
     }
 }
 
-EventLog::EventLog(QWidget* parent) : QWidget(parent)
+EventLog::EventLog(QWidget* parent)
+    : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    column->addWidget(label(QStringLiteral("ACTIVITY"), Fonts::mono(9, Fonts::Weight::regular, 1.1), Theme::muted(), this));
+    column->addWidget(
+        label(QStringLiteral("ACTIVITY"), Fonts::mono(9, Fonts::Weight::regular, 1.1), Theme::muted(), this));
     for (int i = 0; i < shownEvents; ++i) {
         auto* rowWidget = new QWidget(this);
         auto* row = new QHBoxLayout(rowWidget);
@@ -261,7 +273,7 @@ EventLog::EventLog(QWidget* parent) : QWidget(parent)
         row->addWidget(text, 1, Qt::AlignTop);
         rowWidget->hide();
         column->addWidget(rowWidget);
-        m_rows.push_back({rowWidget, time, text});
+        m_rows.push_back({ rowWidget, time, text });
     }
     column->addStretch(1);
     setMinimumHeight(minimumListHeight);
@@ -292,7 +304,8 @@ std::vector<std::pair<QString, QString>> EventLog::rows() const
     return out;
 }
 
-AngleReadout::AngleReadout(const QString& title, QWidget* parent) : QWidget(parent)
+AngleReadout::AngleReadout(const QString& title, QWidget* parent)
+    : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -318,7 +331,8 @@ QString AngleReadout::valueText() const
     return m_value->text();
 }
 
-SliderRow::SliderRow(const QString& title, double lower, double upper, QWidget* parent) : QWidget(parent)
+SliderRow::SliderRow(const QString& title, double lower, double upper, QWidget* parent)
+    : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

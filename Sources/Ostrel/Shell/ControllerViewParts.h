@@ -25,7 +25,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& colour, QWid
 void setColour(QLabel* label, const QColor& colour);
 
 // A filled circle of one colour.
-class Dot : public QWidget {
+class Dot : public QWidget
+{
     Q_OBJECT
 public:
     Dot(int diameter, const QColor& colour, QWidget* parent);
@@ -40,7 +41,8 @@ private:
 };
 
 // A rounded rectangle (continuous corners) filled with one colour, holding its own layout.
-class Panel : public QWidget {
+class Panel : public QWidget
+{
     Q_OBJECT
 public:
     Panel(double radius, const QColor& fill, QWidget* parent);
@@ -57,7 +59,8 @@ private:
 QWidget* hairline(Qt::Orientation orientation, QWidget* parent);
 
 // A metric tile: title, value and unit.
-class MetricTile : public Panel {
+class MetricTile : public Panel
+{
     Q_OBJECT
 public:
     MetricTile(const QString& title, const QString& unit, QWidget* parent);
@@ -71,7 +74,8 @@ private:
 };
 
 // The magazine tile: count over "/ 6" and six capsules.
-class MagazineTile : public Panel {
+class MagazineTile : public Panel
+{
     Q_OBJECT
 public:
     explicit MagazineTile(QWidget* parent);
@@ -88,7 +92,8 @@ private:
 };
 
 // Text cut after `maxLines` lines, the last one ending in an ellipsis when more would follow.
-class ClampedText : public QWidget {
+class ClampedText : public QWidget
+{
     Q_OBJECT
 public:
     ClampedText(const QFont& font, const QColor& colour, int maxLines, QWidget* parent);
@@ -112,7 +117,8 @@ private:
 };
 
 // The activity list: the heading and the three newest events.
-class EventLog : public QWidget {
+class EventLog : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int minimumListHeight = 74;
@@ -124,7 +130,8 @@ public:
     [[nodiscard]] std::vector<std::pair<QString, QString>> rows() const;
 
 private:
-    struct Row {
+    struct Row
+    {
         QWidget* widget;
         QLabel* time;
         ClampedText* text;
@@ -133,7 +140,8 @@ private:
 };
 
 // An angle readout: title over the value as "%+.1f°".
-class AngleReadout : public QWidget {
+class AngleReadout : public QWidget
+{
     Q_OBJECT
 public:
     AngleReadout(const QString& title, QWidget* parent);
@@ -145,7 +153,8 @@ private:
 };
 
 // A titled slider: title and value text above a continuous slider.
-class SliderRow : public QWidget {
+class SliderRow : public QWidget
+{
     Q_OBJECT
 public:
     SliderRow(const QString& title, double lower, double upper, QWidget* parent);

@@ -51,7 +51,8 @@ QVBoxLayout* sectionStack(QWidget* section, int spacing)
 }
 
 // A pop-up menu with a chevron drawn by us (the style sheet removes the style's arrow).
-class PopUpBox final : public QComboBox {
+class PopUpBox final : public QComboBox
+{
 public:
     using QComboBox::QComboBox;
 
@@ -61,11 +62,11 @@ protected:
         QComboBox::paintEvent(event);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(isEnabled() ? Theme::primary() : Theme::white(0.3), 1.3, Qt::SolidLine, Qt::RoundCap,
-                      Qt::RoundJoin));
+        p.setPen(
+            QPen(isEnabled() ? Theme::primary() : Theme::white(0.3), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         const QPointF c(width() - 12, height() / 2.0);
-        p.drawPolyline(QPolygonF({c + QPointF(-3, -1.5), c + QPointF(0, -4.5), c + QPointF(3, -1.5)}));
-        p.drawPolyline(QPolygonF({c + QPointF(-3, 1.5), c + QPointF(0, 4.5), c + QPointF(3, 1.5)}));
+        p.drawPolyline(QPolygonF({ c + QPointF(-3, -1.5), c + QPointF(0, -4.5), c + QPointF(3, -1.5) }));
+        p.drawPolyline(QPolygonF({ c + QPointF(-3, 1.5), c + QPointF(0, 4.5), c + QPointF(3, 1.5) }));
     }
 };
 
@@ -102,11 +103,11 @@ QWidget* ControllerView::motionControls(QWidget* parent)
     auto* column = sectionStack(section, 12);
     column->addWidget(sectionLabel(QStringLiteral("01"), QStringLiteral("Aim"), section));
 
-    m_parts.aimSource =
-        new controls::SegmentedPicker({QStringLiteral("AirPods"), QStringLiteral("Mouse · simulate")}, 12, section);
+    m_parts.aimSource
+        = new controls::SegmentedPicker({ QStringLiteral("AirPods"), QStringLiteral("Mouse · simulate") }, 12, section);
     m_parts.aimSource->setAccessibleName(QStringLiteral("Aim source"));
     connect(m_parts.aimSource, &controls::SegmentedPicker::chosen, this,
-            [this](int index) { m_model.setMouseMode(index == 1); });
+        [this](int index) { m_model.setMouseMode(index == 1); });
     column->addWidget(m_parts.aimSource);
 
     auto* status = new QHBoxLayout;
@@ -131,7 +132,8 @@ QWidget* ControllerView::motionControls(QWidget* parent)
     });
     column->addWidget(m_parts.motionButton, 0, Qt::AlignHCenter);
 
-    m_parts.retry = controls::borderedButton(QStringLiteral("Retry connection"), controls::ControlSize::regular, section);
+    m_parts.retry
+        = controls::borderedButton(QStringLiteral("Retry connection"), controls::ControlSize::regular, section);
     connect(m_parts.retry, &QPushButton::clicked, this, [this] { m_model.retryMotion(); });
     column->addWidget(m_parts.retry, 0, Qt::AlignLeft);
 
@@ -145,25 +147,26 @@ QWidget* ControllerView::motionControls(QWidget* parent)
     angles->addWidget(m_parts.roll, 1);
     column->addLayout(angles);
 
-    m_parts.mouseHint =
-        label(QStringLiteral("Move the mouse inside the panel and click. This tests the interface without AirPods tracking."),
-              Fonts::font(10), Theme::orange(), section, true);
+    m_parts.mouseHint = label(
+        QStringLiteral("Move the mouse inside the panel and click. This tests the interface without AirPods tracking."),
+        Fonts::font(10), Theme::orange(), section, true);
     column->addWidget(m_parts.mouseHint);
 
     m_parts.earbudTips = new QWidget(section);
     auto* tips = sectionStack(m_parts.earbudTips, 12);
     tips->addWidget(label(QStringLiteral("To use an AirPod in your hand"), Fonts::font(11, Fonts::Weight::semibold),
-                          Theme::primary(), m_parts.earbudTips));
-    tips->addWidget(label(QStringLiteral("In System Settings → AirPods, turn off Automatic Ear Detection. Put the other "
-                                         "earbud in its case and check that motion data is still arriving before "
-                                         "centering."),
-                          Fonts::font(10), Theme::muted(), m_parts.earbudTips, true));
+        Theme::primary(), m_parts.earbudTips));
+    tips->addWidget(
+        label(QStringLiteral("In System Settings → AirPods, turn off Automatic Ear Detection. Put the other "
+                             "earbud in its case and check that motion data is still arriving before "
+                             "centering."),
+            Fonts::font(10), Theme::muted(), m_parts.earbudTips, true));
     m_parts.openSettings = controls::linkButton(QStringLiteral("Open System Settings…"), 10, m_parts.earbudTips);
     connect(m_parts.openSettings, &QPushButton::clicked, this, [] { SystemSettings::shared().open(); });
     tips->addWidget(m_parts.openSettings, 0, Qt::AlignLeft);
     tips->addWidget(label(QStringLiteral("Turn ear detection back on to restore automatic audio pausing. Apple selects "
                                          "which earbud sends motion; the app shows the source received."),
-                          Fonts::font(10), Theme::muted(), m_parts.earbudTips, true));
+        Fonts::font(10), Theme::muted(), m_parts.earbudTips, true));
     column->addWidget(m_parts.earbudTips);
     return section;
 }
@@ -176,8 +179,8 @@ void ControllerView::refreshMotion()
     m_parts.motionDot->setColour(streaming ? Theme::lime() : Theme::muted());
     setTextIfChanged(m_parts.earbud, QStringLiteral("Earbud: ") + fromStd(m.sourceLabel()));
     setTextIfChanged(m_parts.motionMessage, fromStd(m.motionMessage()));
-    setTextIfChanged(m_parts.motionButton,
-                     m.motionWanted() ? QStringLiteral("Stop sensors") : QStringLiteral("Connect sensors"));
+    setTextIfChanged(
+        m_parts.motionButton, m.motionWanted() ? QStringLiteral("Stop sensors") : QStringLiteral("Connect sensors"));
     m_parts.retry->setVisible(m.motionWanted() && !streaming);
     m_parts.yaw->setValue(m.yaw());
     m_parts.pitch->setValue(m.pitch());
@@ -195,13 +198,12 @@ QWidget* ControllerView::reloadControls(QWidget* parent)
 
     m_parts.gesture = new controls::ToggleSwitch(QStringLiteral("Reload with a gesture"), 12, section);
     // The model's setter resets a gesture under way.
-    connect(m_parts.gesture, &QAbstractButton::clicked, this,
-            [this](bool on) { m_model.setGestureReloadEnabled(on); });
+    connect(m_parts.gesture, &QAbstractButton::clicked, this, [this](bool on) { m_model.setGestureReloadEnabled(on); });
     column->addWidget(m_parts.gesture);
 
     column->addWidget(label(QStringLiteral("Rotate the AirPod about 90° and return within 2.5 seconds. You can turn in "
                                            "any direction."),
-                            Fonts::font(11), Theme::muted(), section, true));
+        Fonts::font(11), Theme::muted(), section, true));
 
     m_parts.reloadProgress = new QProgressBar(section);
     m_parts.reloadProgress->setRange(0, 1000);
@@ -231,8 +233,8 @@ void ControllerView::refreshReload()
     const double progress = std::isfinite(m.reloadProgress()) ? std::clamp(m.reloadProgress(), 0.0, 1.0) : 0.0;
     m_parts.reloadProgress->setValue(static_cast<int>(std::lround(progress * 1000)));
     setTextIfChanged(m_parts.reloadHint, fromStd(m.reloadHint()));
-    shellparts::setColour(m_parts.reloadHint,
-                          m.isReloading() || m.magazine().remaining == 0 ? Theme::orange() : Theme::lime());
+    shellparts::setColour(
+        m_parts.reloadHint, m.isReloading() || m.magazine().remaining == 0 ? Theme::orange() : Theme::lime());
     setTextIfChanged(m_parts.reloadCount, reloadCountText(m.reloadCount()));
 }
 
@@ -248,8 +250,8 @@ QWidget* ControllerView::audioControls(QWidget* parent)
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
     heading->addWidget(sectionLabel(QStringLiteral("03"), QStringLiteral("Tap trigger"), section), 1);
-    m_parts.refreshInputs = controls::symbolButton(static_cast<int>(Icons::Symbol::arrowClockwise), 13, false,
-                                                   QStringLiteral("Refresh audio inputs"), section);
+    m_parts.refreshInputs = controls::symbolButton(
+        static_cast<int>(Icons::Symbol::arrowClockwise), 13, false, QStringLiteral("Refresh audio inputs"), section);
     connect(m_parts.refreshInputs, &QPushButton::clicked, this, [this] { m_model.refreshInputs(false); });
     heading->addWidget(m_parts.refreshInputs, 0, Qt::AlignVCenter);
     column->addLayout(heading);
@@ -257,9 +259,8 @@ QWidget* ControllerView::audioControls(QWidget* parent)
 
     m_parts.input = popUp(12, section);
     m_parts.input->setAccessibleName(QStringLiteral("Microphone"));
-    connect(m_parts.input, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        m_model.setSelectedDevice(m_parts.input->itemData(index).toUInt());
-    });
+    connect(m_parts.input, qOverload<int>(&QComboBox::activated), this,
+        [this](int index) { m_model.setSelectedDevice(m_parts.input->itemData(index).toUInt()); });
     column->addWidget(m_parts.input);
     gap(12);
 
@@ -279,15 +280,15 @@ QWidget* ControllerView::audioControls(QWidget* parent)
     column->addWidget(m_parts.meter);
     gap(12 - (AudioMeter::markerHeight - AudioMeter::meterHeight) / 2);
 
-    m_parts.threshold = sliderRow(QStringLiteral("Threshold"), m_model.thresholdDb(), -50, -3,
-                                  thresholdText(m_model.thresholdDb()), section);
+    m_parts.threshold = sliderRow(
+        QStringLiteral("Threshold"), m_model.thresholdDb(), -50, -3, thresholdText(m_model.thresholdDb()), section);
     connect(m_parts.threshold, &shellparts::SliderRow::edited, this, [this](double db) { m_model.setThresholdDb(db); });
     column->addWidget(m_parts.threshold);
     gap(12);
 
     column->addWidget(label(QStringLiteral("The white line is the threshold. Lower it if taps do not reach it. Keep it "
                                            "above background noise so the detector can reset between taps."),
-                            Fonts::font(10), Theme::muted(), section, true));
+        Fonts::font(10), Theme::muted(), section, true));
     gap(12);
 
     m_parts.resetThreshold = controls::linkButton(QStringLiteral("Reset threshold (−16 dBFS)"), 10, section);
@@ -307,9 +308,10 @@ QWidget* ControllerView::audioControls(QWidget* parent)
     m_parts.timing = label(QString(), Fonts::mono(9), Theme::muted(), section);
     m_parts.timing->setContentsMargins(0, 12, 0, 0);
     column->addWidget(m_parts.timing);
-    m_parts.timingNote = label(QStringLiteral("These are capture timings, not total shot latency. Other sharp sounds can "
-                                              "also trigger a shot."),
-                               Fonts::font(10), Theme::muted(), section, true);
+    m_parts.timingNote
+        = label(QStringLiteral("These are capture timings, not total shot latency. Other sharp sounds can "
+                               "also trigger a shot."),
+            Fonts::font(10), Theme::muted(), section, true);
     m_parts.timingNote->setContentsMargins(0, 12, 0, 0);
     column->addWidget(m_parts.timingNote);
     return section;
@@ -322,12 +324,13 @@ void ControllerView::refreshAudio()
     const bool requesting = m.isRequestingMic();
 
     // The picker's entries follow the model's list; rebuilt only when it changes.
-    QList<QPair<QString, uint>> entries{{QStringLiteral("Select an input"), 0u}};
+    QList<QPair<QString, uint>> entries { { QStringLiteral("Select an input"), 0u } };
     for (const InputDevice& d : m.devices())
-        entries.append({fromStd(d.name), d.id});
+        entries.append({ fromStd(d.name), d.id });
     bool same = m_parts.input->count() == entries.size();
     for (int i = 0; same && i < entries.size(); ++i)
-        same = m_parts.input->itemText(i) == entries[i].first && m_parts.input->itemData(i).toUInt() == entries[i].second;
+        same = m_parts.input->itemText(i) == entries[i].first
+            && m_parts.input->itemData(i).toUInt() == entries[i].second;
     const QSignalBlocker block(m_parts.input);
     if (!same) {
         m_parts.input->clear();
@@ -339,16 +342,18 @@ void ControllerView::refreshAudio()
     m_parts.input->setEnabled(!listening && !requesting);
 
     m_parts.audioDot->setColour(listening ? Theme::lime() : Theme::muted());
-    setTextIfChanged(m_parts.audioStatus, listening    ? QStringLiteral("LISTENING")
-                                          : requesting ? QStringLiteral("CONNECTING AUDIO")
-                                                       : QStringLiteral("MICROPHONE OFF"));
+    setTextIfChanged(m_parts.audioStatus,
+        listening        ? QStringLiteral("LISTENING")
+            : requesting ? QStringLiteral("CONNECTING AUDIO")
+                         : QStringLiteral("MICROPHONE OFF"));
     setTextIfChanged(m_parts.peak, peakText(m.peakDb()));
     m_parts.meter->setValues(m.peakDb(), m.heldPeakDb(), m.thresholdDb());
     m_parts.threshold->setValue(m.thresholdDb());
     m_parts.threshold->setText(thresholdText(m.thresholdDb()));
-    setTextIfChanged(m_parts.microphone, listening    ? QStringLiteral("Stop microphone")
-                                         : requesting ? QStringLiteral("Cancel activation")
-                                                      : QStringLiteral("Enable microphone"));
+    setTextIfChanged(m_parts.microphone,
+        listening        ? QStringLiteral("Stop microphone")
+            : requesting ? QStringLiteral("Cancel activation")
+                         : QStringLiteral("Enable microphone"));
     setTextIfChanged(m_parts.audioMessage, fromStd(m.audioMessage()));
     setTextIfChanged(m_parts.timing, timingText(m.bufferMs(), m.deliveryMs()));
     m_parts.timing->setVisible(listening);
@@ -363,15 +368,15 @@ QWidget* ControllerView::aimControls(QWidget* parent)
     column->addWidget(sectionLabel(QStringLiteral("04"), QStringLiteral("Fine tuning"), section));
 
     m_parts.sensitivity = sliderRow(QStringLiteral("Sensitivity"), m_model.sensitivity(), 0.4, 3.0,
-                                    sensitivityText(m_model.sensitivity()), section);
+        sensitivityText(m_model.sensitivity()), section);
     connect(m_parts.sensitivity, &shellparts::SliderRow::edited, this, [this](double v) { m_model.setSensitivity(v); });
     column->addWidget(m_parts.sensitivity);
-    m_parts.smoothing = sliderRow(QStringLiteral("Smoothing"), m_model.smoothing(), 0, 1,
-                                  smoothingText(m_model.smoothing()), section);
+    m_parts.smoothing = sliderRow(
+        QStringLiteral("Smoothing"), m_model.smoothing(), 0, 1, smoothingText(m_model.smoothing()), section);
     connect(m_parts.smoothing, &shellparts::SliderRow::edited, this, [this](double v) { m_model.setSmoothing(v); });
     column->addWidget(m_parts.smoothing);
     m_parts.rewind = sliderRow(QStringLiteral("Aim rewind before tap"), m_model.compensationMs(), 0, 200,
-                               rewindText(m_model.compensationMs()), section);
+        rewindText(m_model.compensationMs()), section);
     connect(m_parts.rewind, &shellparts::SliderRow::edited, this, [this](double v) { m_model.setCompensationMs(v); });
     column->addWidget(m_parts.rewind);
 

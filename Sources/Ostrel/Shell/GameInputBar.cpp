@@ -27,7 +27,9 @@ void setTextIfChanged(QPushButton* b, const QString& text)
 } // namespace
 
 GameInputBar::GameInputBar(ControllerModel& controller, std::function<void()> configure, QWidget* parent)
-    : QWidget(parent), m_controller(controller), m_configure(std::move(configure))
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_configure(std::move(configure))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -35,11 +37,11 @@ GameInputBar::GameInputBar(ControllerModel& controller, std::function<void()> co
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
 
-    m_parts.aimSource = new controls::SegmentedPicker({QStringLiteral("AirPods"), QStringLiteral("Mouse")}, 11, this);
+    m_parts.aimSource = new controls::SegmentedPicker({ QStringLiteral("AirPods"), QStringLiteral("Mouse") }, 11, this);
     m_parts.aimSource->setFixedWidth(145);
     m_parts.aimSource->setAccessibleName(QStringLiteral("Control"));
     connect(m_parts.aimSource, &controls::SegmentedPicker::chosen, this,
-            [this](int index) { m_controller.setMouseMode(index == 1); });
+        [this](int index) { m_controller.setMouseMode(index == 1); });
     row->addWidget(m_parts.aimSource, 0, Qt::AlignVCenter);
 
     m_parts.connect = controls::borderedButton(QString(), controls::ControlSize::small, this);
@@ -62,8 +64,8 @@ GameInputBar::GameInputBar(ControllerModel& controller, std::function<void()> co
     controls::bindKey(m_parts.action, Qt::Key_Space);
     row->addWidget(m_parts.action, 0, Qt::AlignVCenter);
 
-    m_parts.settings = controls::symbolButton(static_cast<int>(Icons::Symbol::sliderHorizontal3), 13, true,
-                                              QStringLiteral("Controller settings"), this);
+    m_parts.settings = controls::symbolButton(
+        static_cast<int>(Icons::Symbol::sliderHorizontal3), 13, true, QStringLiteral("Controller settings"), this);
     m_parts.settings->setFixedHeight(22);
     QObject::connect(m_parts.settings, &QPushButton::clicked, this, [this] {
         // Copied: the host may replace or destroy the bar while configuring.
@@ -103,9 +105,10 @@ void GameInputBar::refresh()
     m_parts.centre->setEnabled(c.motionState() == "streaming" && !c.centering());
     m_parts.centre->setVisible(earbud);
 
-    setTextIfChanged(m_parts.microphone, c.audioState() == "listening" ? QStringLiteral("Mic on")
-                                         : c.isRequestingMic()         ? QStringLiteral("Connecting audio…")
-                                                                       : QStringLiteral("Enable mic"));
+    setTextIfChanged(m_parts.microphone,
+        c.audioState() == "listening" ? QStringLiteral("Mic on")
+            : c.isRequestingMic()     ? QStringLiteral("Connecting audio…")
+                                      : QStringLiteral("Enable mic"));
     m_parts.microphone->setEnabled(!c.isRequestingMic());
     m_parts.microphone->setVisible(earbud);
 

@@ -15,7 +15,8 @@ namespace controls {
 class SegmentedPicker;
 }
 
-class GameInputBar : public QWidget {
+class GameInputBar : public QWidget
+{
     Q_OBJECT
 public:
     // `configure` runs when the settings button is pressed (the host opens the controller setup).
@@ -25,7 +26,8 @@ public:
     // action button), whether the game lets the player act now, and its name for the action.
     void setGame(bool isPlaying, bool canShoot, const QString& actionLabel);
 
-    struct Parts {
+    struct Parts
+    {
         controls::SegmentedPicker* aimSource;
         QPushButton* connect;
         QPushButton* centre;
@@ -48,5 +50,5 @@ private:
     bool m_isPlaying = false;
     bool m_canShoot = false;
     QString m_actionLabel;
-    Parts m_parts{};
+    Parts m_parts {};
 };

@@ -89,7 +89,7 @@ void OstrelApp::applyDarkAppearance(QApplication& application)
     p.setColor(QPalette::HighlightedText, Qt::black);
     p.setColor(QPalette::Link, QColor(90, 160, 255));
     p.setColor(QPalette::LinkVisited, QColor(90, 160, 255));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, Theme::white(0.3));
     p.setColor(QPalette::Disabled, QPalette::Button, QColor(40, 42, 44));
     application.setPalette(p);

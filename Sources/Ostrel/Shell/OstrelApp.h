@@ -11,13 +11,15 @@ class QWidget;
 class ControllerModel;
 
 // Answers the application's questions about its life cycle.
-class AppDelegate {
+class AppDelegate
+{
 public:
     // Closing the one window quits the program.
     [[nodiscard]] bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
 };
 
-class OstrelApp {
+class OstrelApp
+{
 public:
     static constexpr const char* exportSwitch = "--export-arcade-previews";
     static constexpr const char* exportFailurePrefix = "Arcade preview export failed: ";

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-OstrelRootView::OstrelRootView(ControllerModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+OstrelRootView::OstrelRootView(ControllerModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);

@@ -5,7 +5,8 @@
 
 class ControllerModel;
 
-class OstrelRootView : public QWidget {
+class OstrelRootView : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int minimumContentWidth = 1000;

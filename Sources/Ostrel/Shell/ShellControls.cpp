@@ -26,7 +26,8 @@ QString rgba(const QColor& c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-struct Metrics {
+struct Metrics
+{
     double font;
     int height;
     int padding;
@@ -36,13 +37,13 @@ Metrics metrics(ControlSize size)
 {
     switch (size) {
     case ControlSize::small:
-        return {11, 22, 8};
+        return { 11, 22, 8 };
     case ControlSize::regular:
-        return {13, 24, 10};
+        return { 13, 24, 10 };
     case ControlSize::large:
-        return {13, 30, 14};
+        return { 13, 30, 14 };
     }
-    return {13, 24, 10};
+    return { 13, 24, 10 };
 }
 
 QString borderedSheet(int radius, int padding)
@@ -79,13 +80,13 @@ QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* p
     b->setFixedHeight(26);
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 6px;"
-                                    " padding: 0 12px; }"
-                                    "QPushButton:hover { background: %2; }"
-                                    "QPushButton:pressed { background: %3; }"
-                                    "QPushButton:disabled { background: %4; color: rgba(0,0,0,0.45); }")
-                         .arg(rgba(tint), rgba(tint.lighter(110)), rgba(tint.darker(115)),
-                              rgba(Theme::withOpacity(tint, 0.35))));
+    b->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 6px;"
+                       " padding: 0 12px; }"
+                       "QPushButton:hover { background: %2; }"
+                       "QPushButton:pressed { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: rgba(0,0,0,0.45); }")
+            .arg(rgba(tint), rgba(tint.lighter(110)), rgba(tint.darker(115)), rgba(Theme::withOpacity(tint, 0.35))));
     return b;
 }
 
@@ -117,8 +118,9 @@ QPushButton* symbolButton(int symbol, int symbolSize, bool bordered, const QStri
         b->setStyleSheet(borderedSheet(6, 0));
     } else {
         b->setFixedSize(symbolSize + 6, symbolSize + 6);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"
-                                        "QPushButton:pressed { background: rgba(255,255,255,0.1); border-radius: 4px; }"));
+        b->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; }"
+                           "QPushButton:pressed { background: rgba(255,255,255,0.1); border-radius: 4px; }"));
     }
     return b;
 }
@@ -137,17 +139,18 @@ void bindKey(QAbstractButton* button, Qt::Key key)
 }
 
 SegmentedPicker::SegmentedPicker(const QStringList& segments, double fontSize, QWidget* parent)
-    : QWidget(parent), m_group(new QButtonGroup(this))
+    : QWidget(parent)
+    , m_group(new QButtonGroup(this))
 {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("segmented"));
-    setStyleSheet(QStringLiteral("#segmented { background: %1; border-radius: 6px; }"
-                                 "QPushButton { background: transparent; color: %2; border: none; border-radius: 5px;"
-                                 " padding: 0 8px; }"
-                                 "QPushButton:checked { background: %3; color: white; }"
-                                 "QPushButton:hover:!checked { background: %4; }")
-                      .arg(rgba(Theme::white(0.08)), rgba(Theme::primary()), rgba(Theme::white(0.24)),
-                           rgba(Theme::white(0.12))));
+    setStyleSheet(
+        QStringLiteral("#segmented { background: %1; border-radius: 6px; }"
+                       "QPushButton { background: transparent; color: %2; border: none; border-radius: 5px;"
+                       " padding: 0 8px; }"
+                       "QPushButton:checked { background: %3; color: white; }"
+                       "QPushButton:hover:!checked { background: %4; }")
+            .arg(rgba(Theme::white(0.08)), rgba(Theme::primary()), rgba(Theme::white(0.24)), rgba(Theme::white(0.12))));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
@@ -182,7 +185,8 @@ QAbstractButton* SegmentedPicker::segment(int index) const
     return m_segments.at(static_cast<std::size_t>(index));
 }
 
-ToggleSwitch::ToggleSwitch(const QString& label, double fontSize, QWidget* parent) : QAbstractButton(parent)
+ToggleSwitch::ToggleSwitch(const QString& label, double fontSize, QWidget* parent)
+    : QAbstractButton(parent)
 {
     setText(label);
     setCheckable(true);
@@ -220,7 +224,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 }
 
 DoubleSlider::DoubleSlider(double lower, double upper, const QColor& tint, QWidget* parent)
-    : QWidget(parent), m_lower(lower), m_upper(upper), m_slider(new QSlider(Qt::Horizontal, this))
+    : QWidget(parent)
+    , m_lower(lower)
+    , m_upper(upper)
+    , m_slider(new QSlider(Qt::Horizontal, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -230,11 +237,12 @@ DoubleSlider::DoubleSlider(double lower, double upper, const QColor& tint, QWidg
     m_slider->setPageStep(steps / 10);
     m_slider->setFocusPolicy(Qt::NoFocus);
     m_slider->setFixedHeight(16);
-    m_slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
-                                           "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
-                                           "QSlider::handle:horizontal { background: white; width: 12px; height: 12px;"
-                                           " margin: -4px 0; border-radius: 6px; }")
-                                .arg(rgba(Theme::white(0.16)), rgba(tint)));
+    m_slider->setStyleSheet(
+        QStringLiteral("QSlider::groove:horizontal { height: 4px; background: %1; border-radius: 2px; }"
+                       "QSlider::sub-page:horizontal { background: %2; border-radius: 2px; }"
+                       "QSlider::handle:horizontal { background: white; width: 12px; height: 12px;"
+                       " margin: -4px 0; border-radius: 6px; }")
+            .arg(rgba(Theme::white(0.16)), rgba(tint)));
     connect(m_slider, &QSlider::valueChanged, this, [this](int position) { emit edited(valueAt(position)); });
 }
 

@@ -31,7 +31,8 @@ QPushButton* symbolButton(int symbol, int symbolSize, bool bordered, const QStri
 void bindKey(QAbstractButton* button, Qt::Key key);
 
 // A segmented control: one segment is always selected; user choices are reported by `chosen`.
-class SegmentedPicker : public QWidget {
+class SegmentedPicker : public QWidget
+{
     Q_OBJECT
 public:
     SegmentedPicker(const QStringList& segments, double fontSize, QWidget* parent);
@@ -49,7 +50,8 @@ private:
 };
 
 // A switch-style toggle with its label on the left.
-class ToggleSwitch : public QAbstractButton {
+class ToggleSwitch : public QAbstractButton
+{
     Q_OBJECT
 public:
     ToggleSwitch(const QString& label, double fontSize, QWidget* parent);
@@ -62,7 +64,8 @@ protected:
 };
 
 // A continuous slider over a closed range of doubles; its ends write exactly the range's ends.
-class DoubleSlider : public QWidget {
+class DoubleSlider : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int steps = 10000;
