@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ TEST(OstrelWindow, OneDarkWindowThatQuitsWhenClosed)
     EXPECT_NE(dynamic_cast<ControllerView*>(root->content()), nullptr);
 }
 
-TEST(OstrelWindow, QuittingStopsMotionAndTheMicrophone)
+TEST(OstrelWindow, ClosingTheWindowQuitsAndStopsMotionAndTheMicrophone)
 {
     testsupport::app();
     OstrelApp app;
@@ -38,7 +39,16 @@ TEST(OstrelWindow, QuittingStopsMotionAndTheMicrophone)
     EXPECT_EQ(&model, &app.model());
     model.retryMotion();
     ASSERT_TRUE(model.motionWanted());
-    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    bool timedOut = false;
+    QTimer::singleShot(0, &app.window(), [&] { app.window().close(); });
+    // A guard only; closing the window is what ends the loop.
+    QTimer::singleShot(20000, qApp, [&] {
+        timedOut = true;
+        QCoreApplication::quit();
+    });
+    app.window().show();
+    QApplication::exec();
+    EXPECT_FALSE(timedOut);
     EXPECT_FALSE(model.motionWanted());
     EXPECT_EQ(model.audioState(), "off");
 }
