@@ -4,8 +4,12 @@ list(APPEND OSTREL_RULES_SOURCES
 list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/MiniGameCore.cpp
 )
-# Rally and tennis: rules as plain functions over MiniState, definitions on the Qt side for their drawing.
+# The games: rules as plain functions over MiniState, definitions on the Qt side for their drawing.
 list(APPEND OSTREL_QT_SOURCES
+    ${OSTREL_DIR}/BlockBreakerGame.cpp
     ${OSTREL_DIR}/RallyGame.cpp
+    ${OSTREL_DIR}/MarbleRunGame.cpp
+    ${OSTREL_DIR}/AlienAttackGame.cpp
+    ${OSTREL_DIR}/HoopsGame.cpp
     ${OSTREL_DIR}/TennisGame.cpp
 )

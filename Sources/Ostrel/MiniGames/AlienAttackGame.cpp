@@ -1,0 +1,368 @@
+// Alien attack rules: steering, the marching formation, lasers, enemy bolts, breaches, waves and bursts.
+#include "MiniGames/AlienAttackGame.h"
+
+#include "Common/RulesMath.h"
+#include "MiniGames/MiniRuleHelpers.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+using minirules::set;
+using minirules::show;
+
+namespace {
+
+constexpr double burstLife = 0.38;
+constexpr double defenceLine = 141;
+
+bool isAlien(const MiniEntity& e)
+{
+    return e.kind == "alien";
+}
+
+// Overlap of two rectangles centred on the entities. Rectangles that only share an edge do not overlap.
+bool overlaps(double ax, double ay, double aw, double ah, double bx, double by, double bw, double bh)
+{
+    return ax - aw / 2 < bx + bw / 2 && bx - bw / 2 < ax + aw / 2 && ay - ah / 2 < by + bh / 2
+        && by - bh / 2 < ay + ah / 2;
+}
+
+bool overlaps(const MiniEntity& a, const MiniEntity& b)
+{
+    return overlaps(a.x, a.y, a.w, a.h, b.x, b.y, b.w, b.h);
+}
+
+bool inBounds(const MiniEntity& e)
+{
+    return -12 < e.y && e.y < 187 && -8 < e.x && e.x < 328;
+}
+
+MiniEntity burst(double x, double y, double row)
+{
+    MiniEntity b = minirules::entity("burst", x, y, 8, 8);
+    b.value = row;
+    return b;
+}
+
+bool anyAlien(const MiniState& state)
+{
+    return std::any_of(state.entities.begin(), state.entities.end(), isAlien);
+}
+
+void countDown(MiniState& state, std::string_view key, double delta)
+{
+    set(state, key, std::max(state[key] - delta, 0.0));
+}
+
+} // namespace
+
+MiniState AlienAttackGame::makeState(std::uint64_t seed) const
+{
+    MiniState state;
+    state.elapsed = 0;
+    state.duration = 75;
+    state.score = 0;
+    state.lives = 3;
+    state.finished = false;
+    state.rng = std::max<std::uint64_t>(seed, 1);
+    state.nextID = 1;
+    set(state, "shipX", 160);
+    set(state, "wave", 1);
+    spawnFormation(state);
+    show(state, "DEFEND THE CITY · TAP TO FIRE", 2.5);
+    return state;
+}
+
+void AlienAttackGame::spawnFormation(MiniState& state) const
+{
+    minirules::removeIf(state, [](const MiniEntity& e) { return e.kind != "burst"; });
+    const bool odd = rules::toInt64(state["wave"]) % 2 != 0;
+    set(state, "formationDirection", odd ? 1 : -1);
+    set(state, "enemyFire", 1.7);
+    set(state, "gunner", 0);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            MiniEntity alien = minirules::entity("alien", 70 + 36 * column, 31 + 19 * row, 14, 11);
+            alien.vx = column;
+            alien.value = row;
+            state.spawn(std::move(alien));
+        }
+    }
+}
+
+void AlienAttackGame::update(MiniState& state, double delta, const MiniInput& input) const
+{
+    if (state.finished || !std::isfinite(delta) || delta <= 0)
+        return;
+    countDown(state, "shotCooldown", delta);
+    countDown(state, "invulnerable", delta);
+    countDown(state, "muzzle", delta);
+
+    // A NaN aim steers to the left edge.
+    const double target = 16 + 288 * rules::clamp(input.x, 0, 1);
+    const double shipX = state["shipX"];
+    set(state, "shipX", shipX + minirules::sign(target - shipX) * std::min(std::abs(target - shipX), 300 * delta));
+
+    if (state["nextWave"] > 0) {
+        ageBursts(state, delta);
+        const double left = std::max(state["nextWave"] - delta, 0.0);
+        set(state, "nextWave", left);
+        if (left > 0)
+            return;
+        const double wave = state["wave"] + 1;
+        set(state, "wave", wave);
+        spawnFormation(state);
+        show(state, "WAVE " + std::to_string(rules::toInt64(wave)) + " · INCOMING!", 1.2);
+        return;
+    }
+
+    moveFormation(state, delta);
+    moveProjectiles(state, delta);
+    if (state.finished)
+        return;
+
+    if (!anyAlien(state)) {
+        minirules::removeIf(state, [](const MiniEntity& e) { return e.kind == "laser" || e.kind == "enemyBolt"; });
+        set(state, "gunner", 0);
+        state.award(100, "WAVE CLEAR +100");
+        if (state["wave"] >= 3) {
+            set(state, "victory", 1);
+            state.award(300, "CITY SAVED! +300");
+            state.finished = true;
+            return;
+        }
+        set(state, "nextWave", 1.1);
+        return;
+    }
+
+    const bool breached = std::any_of(state.entities.begin(), state.entities.end(),
+        [](const MiniEntity& e) { return isAlien(e) && e.y + e.h / 2 >= defenceLine; });
+    if (breached) {
+        damageShip(state, "CITY BREACHED! -1 LIFE");
+        for (MiniEntity& e : state.entities)
+            if (isAlien(e))
+                e.y -= 66;
+        set(state, "enemyFire", 1.6);
+        set(state, "gunner", 0);
+    }
+    if (state.finished)
+        return;
+
+    enemyFire(state, delta);
+    if (state.duration <= state.elapsed)
+        show(state, "TIME UP · THE CITY NEEDS YOU", 2.0);
+}
+
+void AlienAttackGame::moveFormation(MiniState& state, double delta) const
+{
+    const auto alive = std::count_if(state.entities.begin(), state.entities.end(), isAlien);
+    if (alive == 0)
+        return;
+    const double speed = 11 + 6 * state["wave"] + 1.05 * (18 - double(alive));
+    const double direction = state["formationDirection"];
+    double left = 0;
+    double right = 0;
+    bool first = true;
+    for (MiniEntity& e : state.entities) {
+        if (!isAlien(e))
+            continue;
+        e.x += delta * speed * direction;
+        e.y += 0.3 * delta;
+        e.age += delta;
+        left = first ? e.x - e.w / 2 : std::min(left, e.x - e.w / 2);
+        right = first ? e.x + e.w / 2 : std::max(right, e.x + e.w / 2);
+        first = false;
+    }
+    double shift = 0;
+    double turned = 0;
+    if (left < 14) {
+        shift = 14 - left;
+        turned = 1;
+    } else if (right > 306) {
+        shift = 306 - right;
+        turned = -1;
+    } else {
+        return;
+    }
+    set(state, "formationDirection", turned);
+    for (MiniEntity& e : state.entities) {
+        if (!isAlien(e))
+            continue;
+        e.x += shift;
+        e.y += 8;
+    }
+    set(state, "descents", state["descents"] + 1);
+}
+
+void AlienAttackGame::action(MiniState& state, const MiniInput&) const
+{
+    if (state.finished || state["shotCooldown"] > 0 || state["nextWave"] > 0)
+        return;
+    MiniEntity laser = minirules::entity("laser", state["shipX"], shipY - 11, 3, 7);
+    laser.vy = -235;
+    state.spawn(std::move(laser));
+    set(state, "shotCooldown", 0.21);
+    set(state, "muzzle", 0.08);
+    set(state, "shots", state["shots"] + 1);
+}
+
+void AlienAttackGame::moveProjectiles(MiniState& state, double delta) const
+{
+    for (MiniEntity& e : state.entities) {
+        if (e.kind == "laser" || e.kind == "enemyBolt") {
+            e.x += e.vx * delta;
+            e.y += e.vy * delta;
+            e.age += delta;
+        } else if (e.kind == "burst") {
+            e.age += delta;
+        }
+    }
+
+    // Marks by index: nothing is removed or spawned until every hit is resolved.
+    std::vector<char> removed(state.entities.size(), 0);
+    std::vector<MiniEntity> bursts;
+    for (std::size_t li = 0; li < state.entities.size(); ++li) {
+        if (state.entities[li].kind != "laser")
+            continue;
+        std::size_t target = state.entities.size();
+        for (std::size_t ai = 0; ai < state.entities.size(); ++ai) {
+            const MiniEntity& alien = state.entities[ai];
+            if (!isAlien(alien) || removed[ai] || !overlaps(state.entities[li], alien))
+                continue;
+            if (target == state.entities.size() || alien.y > state.entities[target].y)
+                target = ai;
+        }
+        if (target == state.entities.size())
+            continue;
+        removed[li] = 1;
+        removed[target] = 1;
+        const MiniEntity alien = state.entities[target];
+        bursts.push_back(burst(alien.x, alien.y, alien.value));
+        state.award(rules::toInt64(40 - 10 * alien.value), "");
+        set(state, "kills", state["kills"] + 1);
+        if (state["gunner"] == double(alien.id))
+            set(state, "gunner", 0);
+    }
+
+    const double shipX = state["shipX"];
+    bool shipHit = false;
+    for (std::size_t i = 0; i < state.entities.size(); ++i) {
+        const MiniEntity& bolt = state.entities[i];
+        if (bolt.kind != "enemyBolt" || !overlaps(bolt.x, bolt.y, bolt.w, bolt.h, shipX, shipY, 14, 10))
+            continue;
+        removed[i] = 1;
+        if (!(state["invulnerable"] > 0))
+            shipHit = true;
+    }
+
+    std::vector<MiniEntity> kept;
+    kept.reserve(state.entities.size());
+    for (std::size_t i = 0; i < state.entities.size(); ++i) {
+        MiniEntity& e = state.entities[i];
+        if (removed[i] || (e.kind == "burst" && e.age >= burstLife) || (!isAlien(e) && !inBounds(e)))
+            continue;
+        kept.push_back(std::move(e));
+    }
+    state.entities = std::move(kept);
+    for (MiniEntity& b : bursts)
+        state.spawn(std::move(b));
+
+    if (shipHit)
+        damageShip(state, "SHIP HIT! -1 LIFE");
+}
+
+void AlienAttackGame::damageShip(MiniState& state, const std::string& message) const
+{
+    state.lives = std::max<std::int64_t>(rules::addSaturating(state.lives, std::int64_t(-1)), 0);
+    show(state, message, 1.0);
+    if (state.lives == 0)
+        state.finished = true;
+    set(state, "invulnerable", 1.6);
+    minirules::removeIf(state, [](const MiniEntity& e) { return e.kind == "enemyBolt"; });
+    state.spawn(burst(state["shipX"], shipY, 3));
+}
+
+void AlienAttackGame::enemyFire(MiniState& state, double delta) const
+{
+    set(state, "enemyFire", state["enemyFire"] - delta);
+
+    if (state["enemyFire"] <= 0.4 && state["gunner"] == 0) {
+        // The lowest alien of each column may fire.
+        std::map<double, double> lowest;
+        for (const MiniEntity& e : state.entities) {
+            if (!isAlien(e))
+                continue;
+            const auto found = lowest.find(e.vx);
+            if (found == lowest.end())
+                lowest.emplace(e.vx, e.y);
+            else
+                found->second = std::max(found->second, e.y);
+        }
+        std::vector<std::int64_t> candidates;
+        for (const MiniEntity& e : state.entities)
+            if (isAlien(e) && e.y >= lowest[e.vx])
+                candidates.push_back(e.id);
+        if (!candidates.empty()) {
+            const double u = state.nextRandom();
+            const std::size_t n = candidates.size();
+            const std::size_t pick = std::min(std::size_t(std::floor(u * double(n))), n - 1);
+            set(state, "gunner", double(candidates[pick]));
+        }
+    }
+    if (state["enemyFire"] > 0)
+        return;
+
+    const double gunner = state["gunner"];
+    const auto shooter = std::find_if(state.entities.begin(), state.entities.end(),
+        [gunner](const MiniEntity& e) { return isAlien(e) && double(e.id) == gunner; });
+    if (shooter != state.entities.end()) {
+        // Copied before the spawn, which may move the list.
+        const double x = shooter->x;
+        const double y = shooter->y;
+        MiniEntity bolt = minirules::entity("enemyBolt", x, y + 9, 4, 7);
+        bolt.vx = rules::clamp((state["shipX"] - x) * 0.18, -14, 14);
+        bolt.vy = 47 + 9 * state["wave"];
+        state.spawn(std::move(bolt));
+    }
+    set(state, "gunner", 0);
+    const double u = state.nextRandom();
+    set(state, "enemyFire", std::max(1.35 - 0.16 * state["wave"], 0.62) + 0.25 * u);
+}
+
+void AlienAttackGame::ageBursts(MiniState& state, double delta) const
+{
+    for (MiniEntity& e : state.entities)
+        e.age += delta;
+    minirules::removeIf(state, [](const MiniEntity& e) { return e.age >= burstLife; });
+}
+
+void AlienAttackGame::draw(QPainter& context, const MiniState&, const MiniInput&) const
+{
+    // The playfield until the game's own drawing lands.
+    context.fillRect(QRectF(0, 0, 320, 180), MiniPalette::ink());
+}
+
+MiniGameDefinition AlienAttackGame::definition() const
+{
+    MiniGameDefinition d;
+    d.id = id;
+    d.title = title;
+    d.tagline = tagline;
+    d.instructions = instructions;
+    d.unlockScore = unlockScore;
+    d.accent = accent();
+    d.actionLabel = actionLabel;
+    d.showsCrosshair = showsCrosshair;
+    const AlienAttackGame game = *this;
+    d.makeState = [game](std::uint64_t seed) { return game.makeState(seed); };
+    d.update = [game](MiniState& state, double delta, const MiniInput& input) { game.update(state, delta, input); };
+    d.action = [game](MiniState& state, const MiniInput& input) { game.action(state, input); };
+    d.draw = [game](QPainter& context, const MiniState& state, const MiniInput& input) {
+        game.draw(context, state, input);
+    };
+    return d;
+}

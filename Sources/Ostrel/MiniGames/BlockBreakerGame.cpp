@@ -1,0 +1,352 @@
+// Block breaker rules: launch, sub-stepped flight with wall, paddle and brick bounces, chains, sectors and sparks.
+#include "MiniGames/BlockBreakerGame.h"
+
+#include "Common/RulesMath.h"
+#include "MiniGames/MiniRuleHelpers.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using minirules::set;
+using minirules::show;
+
+namespace {
+
+constexpr int brickRows = 4;
+constexpr int brickColumns = 7;
+constexpr double brickWidth = 34;
+constexpr double brickHeight = 10;
+// Ball centre lines that bound the flight: the ceiling less the radius, and the line past which a ball is lost.
+constexpr double ceilingLine = 19;
+constexpr double lostLine = 184;
+// Sub-steps per second of flight, and the count at the frame step's 0.05 s cap.
+constexpr double flightRate = 240;
+constexpr int mostFlightSteps = 12;
+
+bool isBrick(const MiniEntity& e)
+{
+    return e.kind == "brick";
+}
+
+bool anyBrick(const MiniState& state)
+{
+    return std::any_of(state.entities.begin(), state.entities.end(), isBrick);
+}
+
+} // namespace
+
+MiniState BlockBreakerGame::makeState(std::uint64_t seed) const
+{
+    MiniState state;
+    state.elapsed = 0;
+    state.duration = 90;
+    state.score = 0;
+    state.lives = 3;
+    state.finished = false;
+    state.rng = std::max<std::uint64_t>(seed, 1);
+    state.nextID = 1;
+    set(state, "sector", 1);
+    set(state, "paddleX", 160);
+    set(state, "paddleWidth", 52);
+    set(state, "speed", 108);
+    populateBricks(state);
+    dockBall(state);
+    show(state, "TAP TO LAUNCH", 2);
+    return state;
+}
+
+void BlockBreakerGame::populateBricks(MiniState& state) const
+{
+    const bool armoured = state["sector"] == 2;
+    for (int row = 0; row < brickRows; ++row) {
+        for (int column = 0; column < brickColumns; ++column) {
+            MiniEntity brick = minirules::entity("brick", 43 + 39 * column, 37 + 14 * row, brickWidth, brickHeight);
+            brick.value = row;
+            brick.hp = (armoured && row == 0) ? 2 : 1;
+            state.spawn(std::move(brick));
+        }
+    }
+}
+
+void BlockBreakerGame::dockBall(MiniState& state) const
+{
+    set(state, "flying", 0);
+    set(state, "ballX", state["paddleX"]);
+    set(state, "ballY", paddleY - 7);
+    set(state, "ballVX", 0);
+    set(state, "ballVY", 0);
+}
+
+void BlockBreakerGame::movePaddle(MiniState& state, const MiniInput& input) const
+{
+    const double half = state["paddleWidth"] / 2;
+    // A NaN aim counts as the left edge.
+    const double aimed = 320 * rules::clamp(input.x, 0, 1);
+    set(state, "paddleX", std::max(leftWall + half, std::min(rightWall - half, aimed)));
+}
+
+void BlockBreakerGame::action(MiniState& state, const MiniInput& input) const
+{
+    if (state.finished || state["flying"] != 0 || state.elapsed < state["launchAt"])
+        return;
+    movePaddle(state, input);
+    set(state, "ballX", state["paddleX"]);
+    set(state, "ballY", paddleY - 7);
+    const double u = state.nextRandom();
+    const double direction = u >= 0.5 ? 1.0 : -1.0;
+    const double speed = state["speed"];
+    const double vx = direction * speed * 0.34;
+    set(state, "ballVX", vx);
+    set(state, "ballVY", -std::sqrt(speed * speed - vx * vx));
+    set(state, "flying", 1);
+    show(state, "BREAK THE SPECTRUM!", 0.75);
+}
+
+void BlockBreakerGame::update(MiniState& state, double delta, const MiniInput& input) const
+{
+    if (state.finished)
+        return;
+    const double dt = delta;
+    movePaddle(state, input);
+
+    for (MiniEntity& e : state.entities) {
+        if (e.kind != "spark")
+            continue;
+        e.age += dt;
+        e.x += e.vx * dt;
+        e.y += e.vy * dt;
+        e.vy += 65 * dt;
+    }
+    minirules::removeIf(state, [](const MiniEntity& e) { return e.kind == "spark" && e.age > 0.5; });
+
+    if (state["flying"] != 1) {
+        set(state, "ballX", state["paddleX"]);
+        set(state, "ballY", paddleY - 7);
+        return;
+    }
+
+    const int n = minirules::subSteps(flightRate, dt, mostFlightSteps);
+    const double h = dt / n;
+    const double r = ballRadius;
+    for (int i = 0; i < n; ++i) {
+        const double prevX = state["ballX"];
+        const double prevY = state["ballY"];
+        double x = prevX + state["ballVX"] * h;
+        double y = prevY + state["ballVY"] * h;
+        double vx = state["ballVX"];
+        double vy = state["ballVY"];
+
+        if (x < leftWall + r) {
+            x = leftWall + r;
+            vx = std::abs(vx);
+        } else if (x > rightWall - r) {
+            x = rightWall - r;
+            vx = -std::abs(vx);
+        }
+        if (y < ceilingLine + r) {
+            y = ceilingLine + r;
+            vy = std::abs(vy);
+        }
+
+        const double top = paddleY - 3;
+        const double paddleX = state["paddleX"];
+        const double paddleWidth = state["paddleWidth"];
+        if (vy > 0 && prevY + r <= top && top <= y + r && std::abs(x - paddleX) <= r + paddleWidth / 2) {
+            const double speed = state["speed"];
+            // A zero-width paddle divides 0 by 0; the NaN-safe clamp sends that to the left end.
+            const double offset = rules::clamp((x - paddleX) / (paddleWidth / 2), -1, 1);
+            double bounceVX = offset * speed * 0.86;
+            if (std::abs(bounceVX) < speed * 0.12)
+                bounceVX = (vx >= 0 ? 1.0 : -1.0) * speed * 0.12;
+            vx = bounceVX;
+            vy = -std::sqrt(speed * speed - bounceVX * bounceVX);
+            y = top - r;
+            set(state, "paddleFlash", state.elapsed + 0.12);
+            set(state, "combo", 0);
+        }
+
+        set(state, "ballX", x);
+        set(state, "ballY", y);
+        set(state, "ballVX", vx);
+        set(state, "ballVY", vy);
+
+        for (std::size_t index = 0; index < state.entities.size(); ++index) {
+            const MiniEntity& b = state.entities[index];
+            if (!isBrick(b))
+                continue;
+            const double nearX = std::max(b.x - b.w / 2, std::min(x, b.x + b.w / 2));
+            const double nearY = std::max(b.y - b.h / 2, std::min(y, b.y + b.h / 2));
+            const double dx = x - nearX;
+            const double dy = y - nearY;
+            if (std::sqrt(dx * dx + dy * dy) < r) {
+                hitBrick(state, index, prevX, prevY);
+                if (!anyBrick(state)) {
+                    completeSector(state);
+                    return;
+                }
+                break;
+            }
+        }
+
+        if (state["ballY"] > lostLine) {
+            state.lives = std::max<std::int64_t>(rules::addSaturating(state.lives, std::int64_t(-1)), 0);
+            show(state, "BALL LOST — TAP TO RETRY", 1);
+            if (state.lives == 0)
+                state.finished = true;
+            set(state, "combo", 0);
+            dockBall(state);
+            set(state, "launchAt", state.elapsed + 0.45);
+            return;
+        }
+    }
+}
+
+void BlockBreakerGame::hitBrick(MiniState& state, std::size_t index, double previousX, double previousY) const
+{
+    if (index >= state.entities.size())
+        return;
+    // Copied: the brick may be removed and sparks spawned below.
+    const MiniEntity brick = state.entities[index];
+    const double r = ballRadius;
+    const double top = brick.y - brick.h / 2 - r;
+    const double bottom = brick.y + brick.h / 2 + r;
+    const double left = brick.x - brick.w / 2 - r;
+    const double right = brick.x + brick.w / 2 + r;
+    double x = state["ballX"];
+    double y = state["ballY"];
+    double vx = state["ballVX"];
+    double vy = state["ballVY"];
+
+    if (previousY <= top) {
+        y = top;
+        vy = -std::abs(vy);
+    } else if (previousY >= bottom) {
+        y = bottom;
+        vy = std::abs(vy);
+    } else if (previousX <= left) {
+        x = left;
+        vx = -std::abs(vx);
+    } else if (previousX >= right) {
+        x = right;
+        vx = std::abs(vx);
+    } else {
+        const double penX = std::min(x - left, right - x);
+        const double penY = std::min(y - top, bottom - y);
+        if (penY <= penX) {
+            if (y < brick.y) {
+                y = top;
+                vy = -std::abs(vy);
+            } else {
+                y = bottom;
+                vy = std::abs(vy);
+            }
+        } else if (x < brick.x) {
+            x = left;
+            vx = -std::abs(vx);
+        } else {
+            x = right;
+            vx = std::abs(vx);
+        }
+    }
+    set(state, "ballX", x);
+    set(state, "ballY", y);
+    set(state, "ballVX", vx);
+    set(state, "ballVY", vy);
+
+    MiniEntity& hit = state.entities[index];
+    hit.hp = rules::addSaturating(hit.hp, std::int64_t(-1));
+    if (hit.hp != 0) {
+        show(state, "ARMOR CRACKED", 0.5);
+        return;
+    }
+    state.entities.erase(state.entities.begin() + std::ptrdiff_t(index));
+
+    const double combo = state["combo"] + 1;
+    set(state, "combo", combo);
+    const std::int64_t points = rules::toInt64(20 + 5 * std::min(combo - 1, 4.0));
+    const std::string label = (combo >= 3 ? "CHAIN +" : "+") + std::to_string(points);
+    state.award(points, label);
+    set(state, "broken", state["broken"] + 1);
+
+    const double speed = std::min(state["speed"] + 0.7, 166.0);
+    set(state, "speed", speed);
+    const double magnitude = std::sqrt(vx * vx + vy * vy);
+    if (magnitude > 0) {
+        const double scale = speed / magnitude;
+        set(state, "ballVX", vx * scale);
+        set(state, "ballVY", vy * scale);
+    }
+
+    for (int i = 0; i < 6; ++i) {
+        if (state.entities.size() >= sparkEntityLimit)
+            break;
+        const double u1 = state.nextRandom();
+        const double u2 = state.nextRandom();
+        MiniEntity spark = minirules::entity("spark", brick.x, brick.y, 2, 2);
+        spark.vx = 68 * u1 - 34;
+        spark.vy = 55 * u2 - 35;
+        spark.value = brick.value;
+        spark.hp = 1;
+        state.spawn(std::move(spark));
+    }
+}
+
+void BlockBreakerGame::completeSector(MiniState& state) const
+{
+    if (state["sector"] == 2) {
+        state.award(150, "SPECTRUM CLEARED!");
+        state.finished = true;
+        set(state, "flying", 0);
+        return;
+    }
+    state.award(150, "SECTOR CLEAR! TAP FOR SECTOR 2");
+    set(state, "sector", 2);
+    set(state, "paddleWidth", 46);
+    set(state, "speed", 130);
+    set(state, "combo", 0);
+    populateBricks(state);
+    dockBall(state);
+    set(state, "launchAt", state.elapsed + 0.6);
+}
+
+QColor BlockBreakerGame::brickColor(int row, int sector)
+{
+    const int r = std::clamp(row, 0, 3);
+    if (sector == 1) {
+        static const QColor* const first[]
+            = { &MiniPalette::red(), &MiniPalette::orange(), &MiniPalette::yellow(), &MiniPalette::cyan() };
+        return *first[r];
+    }
+    static const QColor* const second[]
+        = { &MiniPalette::purple(), &MiniPalette::red(), &MiniPalette::green(), &MiniPalette::cyan() };
+    return *second[r];
+}
+
+void BlockBreakerGame::draw(QPainter& context, const MiniState&, const MiniInput&) const
+{
+    // The playfield until the game's own drawing lands.
+    context.fillRect(QRectF(0, 0, 320, 180), MiniPalette::ink());
+}
+
+MiniGameDefinition BlockBreakerGame::definition() const
+{
+    MiniGameDefinition d;
+    d.id = id;
+    d.title = title;
+    d.tagline = tagline;
+    d.instructions = instructions;
+    d.unlockScore = unlockScore;
+    d.accent = accent;
+    d.actionLabel = actionLabel;
+    d.showsCrosshair = showsCrosshair;
+    const BlockBreakerGame game = *this;
+    d.makeState = [game](std::uint64_t seed) { return game.makeState(seed); };
+    d.update = [game](MiniState& state, double delta, const MiniInput& input) { game.update(state, delta, input); };
+    d.action = [game](MiniState& state, const MiniInput& input) { game.action(state, input); };
+    d.draw = [game](QPainter& context, const MiniState& state, const MiniInput& input) {
+        game.draw(context, state, input);
+    };
+    return d;
+}
