@@ -98,8 +98,8 @@ TEST_F(RallyFixture, SteersTowardTheClampedAimAtMost230UnitsPerSecond)
         double aim;
         double target;
     };
-    for (const Case c : { Case { 0, 35 }, Case { 1, 285 }, Case { 0.5, 160 }, Case { -3, 35 }, Case { 7, 285 },
-             Case { kNaN, 35 } }) {
+    for (const Case c :
+        { Case { 0, 35 }, Case { 1, 285 }, Case { 0.5, 160 }, Case { -3, 35 }, Case { 7, 285 }, Case { kNaN, 35 } }) {
         SCOPED_TRACE(c.aim);
         MiniState s = game.makeState(3);
         double previous = s["carX"];
@@ -127,9 +127,9 @@ TEST_F(RallyFixture, SpeedGrowsWithTimeAddsTheTurboAndDropsOffTheRoad)
         bool offRoad;
         double speed;
     };
-    for (const Case c : { Case { 0, false, false, 66 }, Case { 84, false, false, 108 },
-             Case { 89, false, false, 108 }, Case { 0, true, false, 131 }, Case { 84, true, false, 173 },
-             Case { 0, false, true, 66 * 0.42 }, Case { 84, true, true, 173 * 0.42 } }) {
+    for (const Case c : { Case { 0, false, false, 66 }, Case { 84, false, false, 108 }, Case { 89, false, false, 108 },
+             Case { 0, true, false, 131 }, Case { 84, true, false, 173 }, Case { 0, false, true, 66 * 0.42 },
+             Case { 84, true, true, 173 * 0.42 } }) {
         SCOPED_TRACE(testing::Message() << c.elapsed << " " << c.boost << " " << c.offRoad);
         MiniState s = game.makeState(3);
         s.elapsed = c.elapsed;
@@ -413,8 +413,8 @@ TEST_F(RallyFixture, TheLastLifeEndsTheRunAtOnceWithoutTheFinishBonus)
     state.lives = 1;
     state.elapsed = 95;
     state.values["spawnIn"] = 100;
-    state.entities = { onRoad("token", 1, 20), onRoad("traffic", 0, 145), onRoad("token", -1, 30),
-        onRoad("traffic", 1, 40) };
+    state.entities
+        = { onRoad("token", 1, 20), onRoad("traffic", 0, 145), onRoad("token", -1, 30), onRoad("traffic", 1, 40) };
     game.update(state, kFrame, holding(160));
     EXPECT_EQ(state.lives, 0);
     EXPECT_TRUE(state.finished);

@@ -175,8 +175,8 @@ TEST_F(TennisFixture, ReturnsOnlyInTheWindowAfterTheBounceAndWithinReach)
         bool returned;
     };
     for (const Case c : { Case { 0.75, 160, false }, Case { 0.8, 160, true }, Case { 1.1, 160, true },
-             Case { 1.125, 160, false }, Case { 0.9, 135, true }, Case { 0.9, 185, true },
-             Case { 0.9, 134.5, false }, Case { 0.9, 185.5, false } }) {
+             Case { 1.125, 160, false }, Case { 0.9, 135, true }, Case { 0.9, 185, true }, Case { 0.9, 134.5, false },
+             Case { 0.9, 185.5, false } }) {
         SCOPED_TRACE(testing::Message() << c.flight << " " << c.playerX);
         state = game.makeState(11);
         flyingToPlayer(c.flight, c.playerX);
@@ -417,8 +417,8 @@ TEST_F(TennisFixture, PlayerRunsAlongTheBaselineAfterTheClampedAim)
         double aim;
         double target;
     };
-    for (const Case c : { Case { 0, 70 }, Case { 1, 250 }, Case { -0.5, 70 }, Case { kNaN, 70 }, Case { 3, 250 },
-             Case { 0.5, 160 } }) {
+    for (const Case c :
+        { Case { 0, 70 }, Case { 1, 250 }, Case { -0.5, 70 }, Case { kNaN, 70 }, Case { 3, 250 }, Case { 0.5, 160 } }) {
         SCOPED_TRACE(c.aim);
         MiniState s = game.makeState(1);
         double previous = s["playerX"];
@@ -447,8 +447,8 @@ TEST_F(TennisFixture, ASeededMatchRestoredFromItsCheckpointContinuesIdentically)
         }
         const double target = uninterrupted["phase"] == 1 ? uninterrupted["toX"] + 8 * std::sin(frame / 7.0) : 160;
         const MiniInput input = toward(target);
-        const bool tap = uninterrupted["phase"] == 1 && TennisGame::progress(uninterrupted) > 0.74 + 0.1 * std::sin(frame)
-            && frame % 5 != 0;
+        const bool tap = uninterrupted["phase"] == 1
+            && TennisGame::progress(uninterrupted) > 0.74 + 0.1 * std::sin(frame) && frame % 5 != 0;
         const auto play = [&](MiniState& s) {
             definition.step(s, 1.0 / 60.0, input);
             if (tap)

@@ -13,7 +13,8 @@ class QPainter;
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so they
 // run and test without a window; definition() wraps them for the framework. The generator is drawn only when a
 // wave is placed, so a restored state continues the saved run exactly.
-struct RallyGame {
+struct RallyGame
+{
     std::string id = "rally";
     std::string title = "RALLY";
     std::string tagline = "Find the gap. Hit the turbo.";

@@ -12,7 +12,8 @@ class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them (named
 // numbers only, no entities), so they run and test without a window; definition() wraps them for the framework.
-struct TennisGame {
+struct TennisGame
+{
     std::string id = "tennis";
     std::string title = "TENNIS";
     std::string tagline = "Read the bounce. Find the corner.";
