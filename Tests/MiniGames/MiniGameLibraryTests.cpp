@@ -8,6 +8,9 @@
 #include "MiniGames/RallyGame.h"
 #include "MiniGames/TennisGame.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -154,4 +157,22 @@ TEST(MiniGameLibrary, DefinitionsRunTheirOwnRules)
     }
     EXPECT_EQ(MiniGameLibrary::game("rally")->makeState(0), RallyGame {}.makeState(0));
     EXPECT_EQ(MiniGameLibrary::game("tennis")->makeState(9), TennisGame {}.makeState(9));
+}
+
+TEST(MiniGameLibrary, RallyAndTennisPaintTheirPlayfieldInInk)
+{
+    for (const char* id : { "rally", "tennis" }) {
+        SCOPED_TRACE(id);
+        const auto game = MiniGameLibrary::game(id);
+        ASSERT_TRUE(game.has_value());
+        QImage image(320, 180, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            game->draw(painter, game->makeState(1), MiniInput {});
+        }
+        const QRgb ink = MiniPalette::ink().rgb();
+        for (const QPoint p : { QPoint(0, 0), QPoint(160, 90), QPoint(319, 179) })
+            EXPECT_EQ(image.pixel(p), ink);
+    }
 }
