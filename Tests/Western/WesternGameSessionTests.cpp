@@ -396,6 +396,47 @@ TEST_F(WesternSessionTest, EmptyRevolverThenReloadByKey)
     EXPECT_FALSE(model->gameNeedsReload());
 }
 
+TEST_F(WesternSessionTest, ReloadsWithBadCaptureTimesAreRefused)
+{
+    auto& s = running();
+    frames(1.2);
+    shoot(corner, now());
+    ASSERT_EQ(s.engine().remainingAmmo, 5);
+    frames(0.1);
+    const double resumedAt = now();
+    s.pause("Game paused");
+    s.resume();
+    frames(0.1);
+    ASSERT_TRUE(s.canReload());
+
+    const double t = now();
+    const std::pair<const char*, double> cases[] = {
+        { "in the future", t + 0.05 }, { "before the latest resume", resumedAt - 0.01 },
+        { "not a number", std::numeric_limits<double>::quiet_NaN() },
+        { "0.6 s old", -0.6 }, // relative to the time it is tried, after the epoch
+    };
+    const std::size_t checkpointsBefore = checkpoints.size();
+    for (auto [what, capturedAt] : cases) {
+        if (capturedAt < 0) {
+            frames(0.6);
+            capturedAt += now();
+            ASSERT_LT(resumedAt, capturedAt);
+        }
+        auto handler = model->onGameReload;
+        ASSERT_TRUE(handler);
+        handler(capturedAt);
+        EXPECT_EQ(s.engine().remainingAmmo, 5) << what;
+        EXPECT_NE(s.feedback(), "Revolver ready · 6 rounds") << what;
+    }
+    EXPECT_EQ(checkpoints.size(), checkpointsBefore);
+
+    // Paused: the controller is told no reload is wanted.
+    s.pause("Game paused");
+    EXPECT_FALSE(model->gameNeedsReload());
+    model->reload(now(), false);
+    EXPECT_EQ(s.engine().remainingAmmo, 5);
+}
+
 TEST_F(WesternSessionTest, TheReloadGestureReachesTheRevolver)
 {
     make();
