@@ -200,6 +200,20 @@ TEST_F(WesternSessionTest, StartPlaysTheRoundCueAndHandsOverACheckpoint)
     EXPECT_EQ(WesternEngine::fromJson((*value)["engine"]), s.engine());
 }
 
+TEST_F(WesternSessionTest, TheFrameTimerAdvancesTheGameFromTheEventLoop)
+{
+    auto& s = running();
+    // The host clock moves 10 ms after each frame, however late the timer fires on a busy machine.
+    QObject::connect(&s, &WesternGameSession::changed, [this] { clock->advance(0.01); });
+    EXPECT_TRUE(testsupport::spinUntil([&] { return s.engine().elapsedTime > 0; }));
+    EXPECT_FALSE(s.paused());
+
+    s.detach();
+    const double stopped = s.engine().elapsedTime;
+    testsupport::spinFor(50);
+    EXPECT_EQ(s.engine().elapsedTime, stopped);
+}
+
 TEST_F(WesternSessionTest, FrameGapsAndRunningCheckpoints)
 {
     auto& s = running();
