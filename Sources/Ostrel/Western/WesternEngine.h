@@ -1,7 +1,7 @@
 // The saloon shootout's whole state and rules: a plain value advanced only by explicit calls.
 #pragma once
 
-#include "Western/AimPointStandIn.h"
+#include "Controller/AimPoint.h"
 
 #include <nlohmann/json.hpp>
 
