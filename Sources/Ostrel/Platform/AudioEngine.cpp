@@ -1,0 +1,31 @@
+// The audio engine factory.
+#include "Platform/AudioEngine.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex factoryMutex;
+AudioEngine::Factory& installedFactory()
+{
+    static AudioEngine::Factory factory;
+    return factory;
+}
+
+} // namespace
+
+std::unique_ptr<AudioEngine> AudioEngine::make()
+{
+    Factory factory;
+    {
+        std::lock_guard lock(factoryMutex);
+        factory = installedFactory();
+    }
+    return factory ? factory() : nullptr;
+}
+
+void AudioEngine::setFactory(Factory factory)
+{
+    std::lock_guard lock(factoryMutex);
+    installedFactory() = std::move(factory);
+}
