@@ -1,10 +1,7 @@
 // Program entry of the Pimlox arcade.
-#include <QApplication>
-#include <QWidget>
+#include "Shell/OstrelApp.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Pimlox");
-    return 0;
+    return OstrelApp::main(argc, argv);
 }

@@ -3,4 +3,5 @@ list(APPEND OSTREL_RULES_SOURCES
 )
 list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/MiniGameCore.cpp
+    ${OSTREL_DIR}/MiniGamePreviewExporter.cpp
 )

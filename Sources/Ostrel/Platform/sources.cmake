@@ -9,3 +9,9 @@ list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/SoundPlayer.cpp
     ${OSTREL_DIR}/UserDefaults.cpp
 )
+list(APPEND OSTREL_QT_SOURCES
+    ${OSTREL_DIR}/PictureMemo.cpp
+    ${OSTREL_DIR}/ReduceMotion.cpp
+    ${OSTREL_DIR}/ResourceBundle.cpp
+    ${OSTREL_DIR}/SystemSettings.cpp
+)

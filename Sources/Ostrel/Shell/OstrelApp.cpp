@@ -1,0 +1,128 @@
+// The program's frame: entry, the export switch, the one window, and the orderly stop.
+#include "Shell/OstrelApp.h"
+
+#include "MiniGames/MiniGamePreviewExporter.h"
+#include "Shell/OstrelRootView.h"
+#include "Shell/Theme.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include <cstdio>
+#include <exception>
+
+std::optional<std::string> OstrelApp::exportDirectory(const std::vector<std::string>& arguments)
+{
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == exportSwitch) {
+            // A switch without a following argument is ignored, not an error.
+            if (i + 1 >= arguments.size())
+                return std::nullopt;
+            return arguments[i + 1];
+        }
+    }
+    return std::nullopt;
+}
+
+int OstrelApp::runExport(const std::string& directory)
+{
+    try {
+        MiniGamePreviewExporter::exportTo(QString::fromLocal8Bit(directory.c_str()));
+        return 0;
+    } catch (const std::exception& error) {
+        const std::string line = std::string(exportFailurePrefix) + error.what() + "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+}
+
+int OstrelApp::main(int argc, char** argv)
+{
+    // The switch is read from the raw arguments before the application object exists, so an
+    // export run can pick the offscreen platform and needs no display.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (const auto directory = exportDirectory(arguments)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Only the export's own failure line may reach standard error.
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        QApplication application(argc, argv);
+        return runExport(*directory);
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pimlox"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Pimlox"));
+    applyDarkAppearance(application);
+    OstrelApp app;
+    app.exec();
+    return 0;
+}
+
+void OstrelApp::applyDarkAppearance(QApplication& application)
+{
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        application.setStyle(fusion);
+    QPalette p;
+    const QColor window(30, 32, 34);
+    const QColor base(22, 24, 26);
+    const QColor text = Theme::primary();
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, QColor(44, 46, 48));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, Theme::muted());
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(52, 54, 57));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, QColor(70, 72, 75));
+    p.setColor(QPalette::Midlight, QColor(60, 62, 65));
+    p.setColor(QPalette::Mid, QColor(40, 42, 44));
+    p.setColor(QPalette::Dark, QColor(16, 17, 18));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Highlight, Theme::lime());
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    p.setColor(QPalette::Link, QColor(90, 160, 255));
+    p.setColor(QPalette::LinkVisited, QColor(90, 160, 255));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, Theme::white(0.3));
+    p.setColor(QPalette::Disabled, QPalette::Button, QColor(40, 42, 44));
+    application.setPalette(p);
+}
+
+OstrelApp::OstrelApp()
+{
+    QApplication::setQuitOnLastWindowClosed(m_appDelegate.applicationShouldTerminateAfterLastWindowClosed());
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
+}
+
+OstrelApp::~OstrelApp() = default;
+
+QWidget& OstrelApp::window()
+{
+    if (!m_window) {
+        auto root = std::make_unique<OstrelRootView>();
+        root->setWindowTitle(QStringLiteral("Pimlox"));
+        root->setObjectName(QStringLiteral("controller"));
+        root->resize(1280, 760);
+        m_window = std::move(root);
+    }
+    return *m_window;
+}
+
+int OstrelApp::exec()
+{
+    window().show();
+    return QApplication::exec();
+}
+
+void OstrelApp::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+}
