@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-class FakeCapture final : public ControllerCapture {
+class FakeCapture final : public ControllerCapture
+{
 public:
     std::vector<std::pair<std::uint32_t, double>> starts;
     int stops = 0;
@@ -32,7 +33,8 @@ public:
     void updateThreshold(double threshold) override { thresholds.push_back(threshold); }
 };
 
-class ControllerFixture : public ::testing::Test {
+class ControllerFixture : public ::testing::Test
+{
 protected:
     using Location = HeadphoneMotion::SensorLocation;
     static constexpr double start = 1000.0;
@@ -41,7 +43,7 @@ protected:
     std::shared_ptr<FakeControllerScheduler> scheduler = std::make_shared<FakeControllerScheduler>();
     std::shared_ptr<FakeMicrophonePermission> permission
         = std::make_shared<FakeMicrophonePermission>(MicrophonePermission::Status::authorized);
-    std::vector<InputDevice> inputs{{7, "Built-in Microphone"}, {9, "AirPods Pro"}, {11, "USB Mic"}};
+    std::vector<InputDevice> inputs { { 7, "Built-in Microphone" }, { 9, "AirPods Pro" }, { 11, "USB Mic" } };
     std::uint32_t defaultInput = 7;
     FakeHeadphoneMotion* motion = nullptr;
     int motionCreated = 0;

@@ -11,7 +11,7 @@ TEST_F(ControllerFixture, FreshModel)
     EXPECT_TRUE(model->needsCenter());
     EXPECT_FALSE(model->canAim());
     EXPECT_FALSE(model->canFire());
-    EXPECT_EQ(log(), std::vector<std::string>{"Controller ready. Audio is never recorded or transmitted."});
+    EXPECT_EQ(log(), std::vector<std::string> { "Controller ready. Audio is never recorded or transmitted." });
     EXPECT_EQ(motionCreated, 0);
     EXPECT_EQ(model->selectedDevice(), 9u); // the AirPods input, though listed second
     EXPECT_EQ(model->audioState(), "off");
@@ -68,12 +68,13 @@ TEST_F(ControllerFixture, AStreamThatNeverDeliversIsRestartedThreeTimesThenGives
     make();
     model->retryMotion();
     const double requested = now();
-    struct Step {
+    struct Step
+    {
         double at;
         const char* line;
     };
-    for (const Step& s : {Step{5.1, "Retrying motion (1/3)."}, Step{10.2, "Retrying motion (2/3)."},
-             Step{15.3, "Retrying motion (3/3)."}}) {
+    for (const Step& s : { Step { 5.1, "Retrying motion (1/3)." }, Step { 10.2, "Retrying motion (2/3)." },
+             Step { 15.3, "Retrying motion (3/3)." } }) {
         until(requested + s.at);
         EXPECT_TRUE(logged(s.line)) << s.line;
         EXPECT_EQ(model->motionState(), "starting");
@@ -227,7 +228,7 @@ TEST_F(ControllerFixture, CentringHoldsTwoSecondsAndOnlyTheLatestCompletes)
     EXPECT_FALSE(model->centering());
     EXPECT_FALSE(model->needsCenter());
     EXPECT_TRUE(model->canAim());
-    EXPECT_EQ(model->aim(), (AimPoint{0, 0}));
+    EXPECT_EQ(model->aim(), (AimPoint { 0, 0 }));
     EXPECT_EQ(count("Crosshair centered. Ready to aim."), 1);
 }
 
@@ -265,11 +266,11 @@ TEST_F(ControllerFixture, MouseModeAndAimSettings)
     EXPECT_FALSE(model->needsCenter());
     EXPECT_TRUE(model->shotMarks().empty());
     model->mouseMoved(1.7, -3);
-    EXPECT_EQ(model->aim(), (AimPoint{1, -1}));
+    EXPECT_EQ(model->aim(), (AimPoint { 1, -1 }));
     model->fire(std::nullopt);
     // Assigning the same value again still resets the aim and clears the marks.
     model->setMouseMode(true);
-    EXPECT_EQ(model->aim(), (AimPoint{0, 0}));
+    EXPECT_EQ(model->aim(), (AimPoint { 0, 0 }));
     EXPECT_TRUE(model->shotMarks().empty());
     EXPECT_EQ(count("Mouse aiming enabled. Audio input remains independent."), 2);
 
@@ -277,7 +278,7 @@ TEST_F(ControllerFixture, MouseModeAndAimSettings)
     EXPECT_TRUE(logged("AirPods aiming enabled. Center before shooting."));
     EXPECT_FALSE(model->canAim());
     model->mouseMoved(0.5, 0.5);
-    EXPECT_EQ(model->aim(), (AimPoint{0, 0}));
+    EXPECT_EQ(model->aim(), (AimPoint { 0, 0 }));
 
     // A settings change keeps the centring; the next point is the raw target.
     model->center();
@@ -288,4 +289,20 @@ TEST_F(ControllerFixture, MouseModeAndAimSettings)
     EXPECT_TRUE(model->canAim());
     sample(now(), 6.25);
     EXPECT_NEAR(model->aim().x, 0.5, 1e-9);
+}
+
+TEST(ControllerModelOnLinux, NoMotionServiceMeansUnavailableAndMouseModeServes)
+{
+    testsupport::app();
+    auto model = std::make_unique<ControllerModel>();
+    model->retryMotion();
+    EXPECT_EQ(model->motionState(), "unavailable");
+    EXPECT_EQ(model->motionMessage(),
+        "Waiting for motion. Connect AirPods to your Mac. If you are holding one, check Automatic Ear Detection.");
+    EXPECT_FALSE(model->canAim());
+    model->setMouseMode(true);
+    EXPECT_TRUE(model->canAim());
+    model->prepareForTermination();
+    model.reset();
+    testsupport::spinFor(20); // cancelled deferred work must not touch the destroyed model
 }

@@ -90,9 +90,14 @@ private:
     void retryCapture(const std::string& reason, Id session, Id attempt);
     void fail(const std::string& message, Id session);
     void teardownAttempt();
+    void watchdogCheck(Id session, Id attempt);
     void configurationChanged(Id session, Id attempt, const AudioEngine* observed);
     void meterArrived(Id session, Id attempt, double now, double peak, double rms, double bufferMs,
         double deliveryMs);
+    void deliverTap(Id session, Id attempt, const TapDetector::Detection& detection);
+    static void consume(const AudioBuffer& buffer, std::optional<double> when, Id session, Id attempt,
+        const std::weak_ptr<AudioCapture*>& self, const std::shared_ptr<SerialQueue>& queue,
+        const std::shared_ptr<Analysis>& analysis);
     [[nodiscard]] bool isCurrent(Id session, Id attempt) const;
 
     std::shared_ptr<SerialQueue> m_processingQueue;

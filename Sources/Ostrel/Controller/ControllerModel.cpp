@@ -39,7 +39,9 @@ std::string lowercase(std::string text)
 
 } // namespace
 
-ControllerModel::ControllerModel(QObject* parent) : ControllerModel(Services{}, parent) { }
+ControllerModel::ControllerModel(QObject* parent)
+    : ControllerModel(Services {}, parent)
+{ }
 
 ControllerModel::ControllerModel(Services services, QObject* parent)
     : QObject(parent)
@@ -168,11 +170,12 @@ void ControllerModel::setMouseMode(bool on)
     emit readinessChanged();
     notify();
     invalidateAim();
-    setAim({0, 0});
+    setAim({ 0, 0 });
     m_shotMarks.clear();
     emit shotMarksChanged();
     notify();
-    log(on ? "Mouse aiming enabled. Audio input remains independent." : "AirPods aiming enabled. Center before shooting.");
+    log(on ? "Mouse aiming enabled. Audio input remains independent."
+           : "AirPods aiming enabled. Center before shooting.");
 }
 
 void ControllerModel::applyAimSettings()
@@ -319,15 +322,16 @@ void ControllerModel::startMotionStream()
         setMotionState("starting", "Waiting for motion samples…");
         QPointer<ControllerModel> self(this);
         std::shared_ptr<ControllerScheduler> scheduler = m_scheduler;
-        service.startDeviceMotionUpdates([self, scheduler, generation](const std::optional<HeadphoneMotion::Sample>& sample,
-                                             const std::optional<std::string>& error) {
-            // On the service's queue: only take the arrival time and hand over.
-            const double arrival = HostClock::seconds();
-            scheduler->post([self, generation, sample, error, arrival] {
-                if (self)
-                    self->motionArrived(generation, sample, error, arrival);
+        service.startDeviceMotionUpdates(
+            [self, scheduler, generation](
+                const std::optional<HeadphoneMotion::Sample>& sample, const std::optional<std::string>& error) {
+                // On the service's queue: only take the arrival time and hand over.
+                const double arrival = HostClock::seconds();
+                scheduler->post([self, generation, sample, error, arrival] {
+                    if (self)
+                        self->motionArrived(generation, sample, error, arrival);
+                });
             });
-        });
     } else if (m_lastMotionArrival && now - *m_lastMotionArrival < 0.65) {
         return;
     }
@@ -367,7 +371,7 @@ void ControllerModel::receiveMotion(const HeadphoneMotion::Sample& sample, doubl
     m_yaw = sample.yaw * toDegrees;
     m_pitch = sample.pitch * toDegrees;
     m_roll = sample.roll * toDegrees;
-    const Quaternion q{sample.qx, sample.qy, sample.qz, sample.qw};
+    const Quaternion q { sample.qx, sample.qy, sample.qz, sample.qw };
     const double t = sample.timestamp;
     const double age = (arrival - t) * 1000;
     // A NaN age reads as 0 as well: never below 0.
@@ -394,7 +398,8 @@ void ControllerModel::watchMotion(double now)
         const double age = now - *m_lastMotionArrival;
         if (age > 0.65) {
             setMotionState("stale",
-                "Motion paused. Check the connection and Automatic Ear Detection. Attempting to restore motion samples.");
+                "Motion paused. Check the connection and Automatic Ear Detection. Attempting to restore motion "
+                "samples.");
             m_source = "unknown";
             m_hz = 0;
             notify();
@@ -412,8 +417,7 @@ void ControllerModel::watchMotion(double now)
 
 void ControllerModel::scheduleMotionRecovery(double after)
 {
-    if (!m_motionWanted || m_motionRecoveryID
-        || motionAuthorization() != HeadphoneMotion::Authorization::authorized)
+    if (!m_motionWanted || m_motionRecoveryID || motionAuthorization() != HeadphoneMotion::Authorization::authorized)
         return;
     const std::uint64_t id = m_nextRecoveryID++;
     m_motionRecoveryID = id;
@@ -510,11 +514,11 @@ void ControllerModel::finishCentering(std::uint64_t generation)
         || !m_tracker.latestQuaternion || !m_tracker.latestTime)
         return;
     m_tracker.reference = m_tracker.latestQuaternion;
-    m_tracker.currentPoint = AimPoint{0, 0};
+    m_tracker.currentPoint = AimPoint { 0, 0 };
     m_tracker.samples.clear();
-    m_tracker.samples.push_back({*m_tracker.latestTime, {0, 0}});
+    m_tracker.samples.push_back({ *m_tracker.latestTime, { 0, 0 } });
     setNeedsCenter(false);
-    setAim({0, 0});
+    setAim({ 0, 0 });
     log("Crosshair centered. Ready to aim.");
 }
 
@@ -532,5 +536,5 @@ void ControllerModel::mouseMoved(double x, double y)
     if (!m_mouseMode)
         return;
     // A pointer position that is not a number aims at the centre rather than at an edge.
-    setAim({rules::clamp(x, -1.0, 1.0, 0.0), rules::clamp(y, -1.0, 1.0, 0.0)});
+    setAim({ rules::clamp(x, -1.0, 1.0, 0.0), rules::clamp(y, -1.0, 1.0, 0.0) });
 }

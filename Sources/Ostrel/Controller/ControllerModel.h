@@ -25,7 +25,8 @@
 class MicrophonePermission;
 
 // One shot drawn on the test range.
-struct ShotMark {
+struct ShotMark
+{
     QUuid id;
     AimPoint point;
     double created = 0; // host seconds
@@ -33,14 +34,16 @@ struct ShotMark {
 };
 
 // One line of the activity log.
-struct ControllerEvent {
+struct ControllerEvent
+{
     QUuid id;
     std::string text;
     QDateTime time;
 };
 
 // What the controller needs of the microphone capture; the program uses AudioCapture, tests a fake.
-class ControllerCapture {
+class ControllerCapture
+{
 public:
     virtual ~ControllerCapture() = default;
     // Throws AudioCapture::AudioError with a user-facing message.
@@ -58,12 +61,14 @@ public:
     static std::unique_ptr<ControllerCapture> makeSystem();
 };
 
-class ControllerModel : public QObject {
+class ControllerModel : public QObject
+{
     Q_OBJECT
 
 public:
     // The services the controller runs on; empty members take the platform's.
-    struct Services {
+    struct Services
+    {
         // Creates the motion service on first use.
         std::function<std::unique_ptr<HeadphoneMotion>()> makeMotion;
         std::unique_ptr<ControllerCapture> capture;
@@ -178,16 +183,16 @@ signals:
     void changed();
     // Finer notices for screens and sessions that react to one thing.
     void mouseModeChanged();
-    void motionStateChanged();      // motionState or motionMessage
-    void readinessChanged();        // anything canAim or canFire reads may have changed
+    void motionStateChanged(); // motionState or motionMessage
+    void readinessChanged(); // anything canAim or canFire reads may have changed
     void aimChanged();
     void centeringChanged();
-    void audioStateChanged();       // audioState or audioMessage
-    void meterChanged();            // peak, held peak, rms, buffer, delivery
-    void reloadChanged();           // magazine, reload phase, progress, feedback, counts
+    void audioStateChanged(); // audioState or audioMessage
+    void meterChanged(); // peak, held peak, rms, buffer, delivery
+    void reloadChanged(); // magazine, reload phase, progress, feedback, counts
     void shotMarksChanged();
     void eventsChanged();
-    void devicesChanged();          // devices, selectedDevice, inputName
+    void devicesChanged(); // devices, selectedDevice, inputName
     void gameModeChanged();
 
 private:

@@ -20,7 +20,8 @@ bool containsAirPod(const std::string& name)
 }
 
 // The program's capture: AudioCapture's callbacks forwarded to the controller's.
-class SystemCapture final : public ControllerCapture {
+class SystemCapture final : public ControllerCapture
+{
 public:
     SystemCapture()
     {
@@ -123,7 +124,8 @@ void ControllerModel::toggleMicrophone()
         return;
     }
     const bool listed = m_selectedDevice != 0
-        && std::any_of(m_devices.begin(), m_devices.end(), [&](const InputDevice& d) { return d.id == m_selectedDevice; });
+        && std::any_of(
+            m_devices.begin(), m_devices.end(), [&](const InputDevice& d) { return d.id == m_selectedDevice; });
     if (!listed) {
         setAudioState("error", "Select an available audio input.");
         return;
@@ -211,8 +213,8 @@ void ControllerModel::refreshInputs(bool allowInitialSelection)
         return std::any_of(m_devices.begin(), m_devices.end(), [&](const InputDevice& d) { return d.id == id; });
     };
     if (m_selectedDevice == 0 && allowInitialSelection) {
-        const auto airpod
-            = std::find_if(m_devices.begin(), m_devices.end(), [](const InputDevice& d) { return containsAirPod(d.name); });
+        const auto airpod = std::find_if(
+            m_devices.begin(), m_devices.end(), [](const InputDevice& d) { return containsAirPod(d.name); });
         setSelectedDevice(airpod != m_devices.end() ? airpod->id : m_services.defaultInput());
     } else if (m_selectedDevice != 0 && !isListed(m_selectedDevice)) {
         if (m_audioState == "listening" || isRequestingMic())
@@ -220,7 +222,8 @@ void ControllerModel::refreshInputs(bool allowInitialSelection)
         setSelectedDevice(0);
         m_inputName = "Not enabled";
         emit devicesChanged();
-        setAudioState(m_audioState, "The selected input is disconnected. Select an input when it becomes available again.");
+        setAudioState(
+            m_audioState, "The selected input is disconnected. Select an input when it becomes available again.");
     }
 }
 
@@ -287,7 +290,7 @@ void ControllerModel::tick()
 
 void ControllerModel::log(const std::string& text)
 {
-    m_events.insert(m_events.begin(), ControllerEvent{QUuid::createUuid(), text, QDateTime::currentDateTime()});
+    m_events.insert(m_events.begin(), ControllerEvent { QUuid::createUuid(), text, QDateTime::currentDateTime() });
     if (m_events.size() > maximumEvents)
         m_events.pop_back();
     emit eventsChanged();

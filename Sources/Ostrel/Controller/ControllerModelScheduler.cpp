@@ -12,7 +12,8 @@
 
 namespace {
 
-class MainQueueScheduler final : public ControllerScheduler {
+class MainQueueScheduler final : public ControllerScheduler
+{
 public:
     void post(std::function<void()> work) override { MainQueue::async(std::move(work)); }
 
@@ -51,14 +52,15 @@ std::shared_ptr<ControllerScheduler> ControllerScheduler::mainQueue()
 
 void FakeControllerScheduler::post(std::function<void()> work)
 {
-    m_posted.emplace(m_sequence++, std::move(work));
+    std::lock_guard lock(m_postedMutex);
+    m_posted.emplace(m_postSequence++, std::move(work));
 }
 
 ControllerScheduler::Cancel FakeControllerScheduler::schedule(double due, double repeat, std::function<void()> work)
 {
     const long long id = m_sequence++;
-    const std::pair<double, long long> key{due, id};
-    m_timers.emplace(key, Timer{due, repeat, std::move(work)});
+    const std::pair<double, long long> key { due, id };
+    m_timers.emplace(key, Timer { due, repeat, std::move(work) });
     m_keys[id] = key;
     std::weak_ptr<bool> alive = m_alive;
     return [this, alive, id] {
@@ -85,10 +87,16 @@ ControllerScheduler::Cancel FakeControllerScheduler::every(double seconds, std::
 
 void FakeControllerScheduler::runPosted()
 {
-    while (!m_posted.empty()) {
-        auto first = m_posted.begin();
-        auto work = std::move(first->second);
-        m_posted.erase(first);
+    for (;;) {
+        std::function<void()> work;
+        {
+            std::lock_guard lock(m_postedMutex);
+            if (m_posted.empty())
+                return;
+            auto first = m_posted.begin();
+            work = std::move(first->second);
+            m_posted.erase(first);
+        }
         work();
     }
 }
@@ -107,8 +115,8 @@ void FakeControllerScheduler::runUntil(double time)
             clock->set(timer.due);
         if (timer.repeat > 0) {
             // Re-arm under the same id so the original cancel handle still stops it.
-            const std::pair<double, long long> key{timer.due + timer.repeat, id};
-            m_timers.emplace(key, Timer{timer.due + timer.repeat, timer.repeat, timer.work});
+            const std::pair<double, long long> key { timer.due + timer.repeat, id };
+            m_timers.emplace(key, Timer { timer.due + timer.repeat, timer.repeat, timer.work });
             m_keys[id] = key;
         }
         timer.work();

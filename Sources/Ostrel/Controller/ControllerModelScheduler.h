@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <utility>
 
-class ControllerScheduler {
+class ControllerScheduler
+{
 public:
     // Cancels the work it was returned for if that has not run yet; safe to call more than once.
     using Cancel = std::function<void()>;
@@ -24,8 +26,10 @@ public:
     static std::shared_ptr<ControllerScheduler> mainQueue();
 };
 
-// Deferred work against a fake host clock: nothing runs until the test says so.
-class FakeControllerScheduler final : public ControllerScheduler {
+// Deferred work against a fake host clock: nothing runs until the test says so. Timers belong to
+// the main thread; post() is safe from any thread.
+class FakeControllerScheduler final : public ControllerScheduler
+{
 public:
     void post(std::function<void()> work) override;
     Cancel after(double seconds, std::function<void()> work) override;
@@ -40,13 +44,16 @@ public:
     [[nodiscard]] int pendingTimers() const { return int(m_timers.size()); }
 
 private:
-    struct Timer {
+    struct Timer
+    {
         double due;
         double repeat; // 0 = once
         std::function<void()> work;
     };
     std::map<std::pair<double, long long>, Timer> m_timers;
+    std::mutex m_postedMutex; // post() may come from any thread, as the platform's answers do
     std::map<long long, std::function<void()>> m_posted;
+    long long m_postSequence = 0;
     long long m_sequence = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::map<long long, std::pair<double, long long>> m_keys; // timer id -> current key

@@ -84,7 +84,7 @@ void ControllerModel::fire(std::optional<double> acousticTime)
     if (!m_magazine.spendBullet(time))
         return;
     ++m_shotCount;
-    m_shotMarks.push_back({QUuid::createUuid(), point, now, acousticTime.has_value()});
+    m_shotMarks.push_back({ QUuid::createUuid(), point, now, acousticTime.has_value() });
     if (m_shotMarks.size() > maximumMarks)
         m_shotMarks.erase(m_shotMarks.begin(), m_shotMarks.end() - maximumMarks);
     emit reloadChanged();
@@ -159,7 +159,7 @@ void ControllerModel::resetReloadGesture()
 {
     if (m_reloadGesture.isInProgress())
         raiseQuietWindow(HostClock::seconds() + quietWindow);
-    m_reloadGesture = ReloadGestureDetector{};
+    m_reloadGesture = ReloadGestureDetector {};
     m_reloadPhase = ReloadGestureDetector::Phase::settling;
     m_reloadProgress = 0;
     emit reloadChanged();

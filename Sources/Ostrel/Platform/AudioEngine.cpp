@@ -1,6 +1,8 @@
 // The audio engine factory.
 #include "Platform/AudioEngine.h"
 
+#include "Platform/QtAudioEngine.h"
+
 #include <mutex>
 
 namespace {
@@ -21,7 +23,9 @@ std::unique_ptr<AudioEngine> AudioEngine::make()
         std::lock_guard lock(factoryMutex);
         factory = installedFactory();
     }
-    return factory ? factory() : nullptr;
+    if (factory)
+        return factory();
+    return std::make_unique<QtAudioEngine>();
 }
 
 void AudioEngine::setFactory(Factory factory)

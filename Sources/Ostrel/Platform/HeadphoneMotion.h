@@ -7,16 +7,18 @@
 #include <optional>
 #include <string>
 
-class HeadphoneMotion {
+class HeadphoneMotion
+{
 public:
     enum class Authorization { notDetermined = 0, restricted = 1, denied = 2, authorized = 3 };
     enum class SensorLocation { unknown = 0, left = 1, right = 2 };
 
     // One device-motion sample as the sensor reports it.
-    struct Sample {
+    struct Sample
+    {
         double qx = 0, qy = 0, qz = 0, qw = 1; // attitude quaternion
-        double yaw = 0, pitch = 0, roll = 0;   // radians
-        double timestamp = 0;                  // host-clock seconds
+        double yaw = 0, pitch = 0, roll = 0; // radians
+        double timestamp = 0; // host-clock seconds
         SensorLocation location = SensorLocation::unknown;
     };
 
@@ -47,13 +49,14 @@ public:
 
 // No earbud motion service exists on Linux: authorized and never available, so the controller
 // reports "unavailable" and mouse mode serves.
-class LinuxHeadphoneMotion final : public HeadphoneMotion {
+class LinuxHeadphoneMotion final : public HeadphoneMotion
+{
 public:
     Authorization authorizationStatus() const override { return Authorization::authorized; }
     bool isDeviceMotionAvailable() const override { return false; }
     bool isDeviceMotionActive() const override { return false; }
-    void startDeviceMotionUpdates(Handler) override {}
-    void stopDeviceMotionUpdates() override {}
+    void startDeviceMotionUpdates(Handler) override { }
+    void stopDeviceMotionUpdates() override { }
     bool isConnectionStatusActive() const override { return m_connectionActive; }
     void startConnectionStatusUpdates() override { m_connectionActive = true; }
     void stopConnectionStatusUpdates() override { m_connectionActive = false; }
@@ -65,7 +68,8 @@ private:
 // A motion service a test scripts: it delivers what it is told, synchronously on the caller's
 // thread, to the handler of the running subscription (and keeps stopped subscriptions' handlers
 // so a test can deliver a late sample from one).
-class FakeHeadphoneMotion final : public HeadphoneMotion {
+class FakeHeadphoneMotion final : public HeadphoneMotion
+{
 public:
     Authorization authorization = Authorization::authorized;
     bool available = true;

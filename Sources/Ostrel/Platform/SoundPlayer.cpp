@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+std::unique_ptr<SoundPlayer> makeQtSoundPlayer(const std::vector<std::uint8_t>& wav);
+
 namespace {
 
 std::mutex factoryMutex;
@@ -21,7 +23,7 @@ std::unique_ptr<SoundPlayer> SoundPlayer::fromWav(const std::vector<std::uint8_t
         std::lock_guard lock(factoryMutex);
         factory = installedFactory();
     }
-    return factory ? factory(wav) : nullptr;
+    return factory ? factory(wav) : makeQtSoundPlayer(wav);
 }
 
 void SoundPlayer::setFactory(Factory factory)
