@@ -25,7 +25,7 @@ TEST(ResourceBundle, TheCompiledInCopyIsFoundWhenNoDirectoryHoldsTheBundle)
 {
     testsupport::app();
     QTemporaryDir empty;
-    ResourceBundle bundle(empty.path(), {empty.path(), QString()});
+    ResourceBundle bundle(empty.path(), { empty.path(), QString() });
     EXPECT_EQ(bundle.root(), QString(ResourceBundle::compiledIn));
     const auto found = bundle.location("Pimlox", "pixel-test");
     ASSERT_TRUE(found.has_value());
@@ -42,7 +42,7 @@ TEST(ResourceBundle, LooseFilesComeFirstThenTheFirstCandidateBundle)
     writePicture(second.filePath("Ostrel_Ostrel.bundle/Western/bandit.png"), Qt::blue);
     writePicture(second.filePath("Ostrel_Ostrel.bundle/Western/only-second.png"), Qt::blue);
     QTemporaryDir missing;
-    ResourceBundle bundle(resources.path(), {missing.filePath("nothing"), first.path(), second.path()});
+    ResourceBundle bundle(resources.path(), { missing.filePath("nothing"), first.path(), second.path() });
     EXPECT_EQ(bundle.location("Western", "saloon"), resources.filePath("Ostrel_Ostrel.bundle/Western/saloon.png"));
     EXPECT_EQ(bundle.location("Western", "bandit"), first.filePath("Ostrel_Ostrel.bundle/Western/bandit.png"));
     // The bundle is the first candidate that exists; later ones are not consulted.
@@ -89,7 +89,7 @@ TEST(PictureMemo, LoadsAFoundFileOnceAndAnUnreadableOneAsEmpty)
     EXPECT_EQ(memo.image("good").size(), QSize(4, 4));
     EXPECT_EQ(memo.image("good").size(), QSize(4, 4));
     EXPECT_EQ(memo.image("bad").size(), QSize(1, 1));
-    EXPECT_EQ(asked, QStringList({"Western/good", "Western/bad"}));
+    EXPECT_EQ(asked, QStringList({ "Western/good", "Western/bad" }));
 }
 
 TEST(WesternArt, NeverFailsAndRemembersEveryName)

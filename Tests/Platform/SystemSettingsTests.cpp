@@ -18,12 +18,12 @@ TEST(SystemSettings, OpensOnlyWhatItFound)
     EXPECT_TRUE(none.launched.isEmpty());
     FakeSystemSettings found(QString("/usr/bin/gnome-control-center"));
     found.open();
-    EXPECT_EQ(found.launched, QStringList({"/usr/bin/gnome-control-center"}));
+    EXPECT_EQ(found.launched, QStringList({ "/usr/bin/gnome-control-center" }));
 }
 
 TEST(SystemSettings, LooksForTheKnownDesktopsInOrder)
 {
-    EXPECT_EQ(SystemSettings::candidates(), QStringList({"gnome-control-center", "systemsettings"}));
+    EXPECT_EQ(SystemSettings::candidates(), QStringList({ "gnome-control-center", "systemsettings" }));
 }
 
 void write(const QString& path, const QByteArray& text)

@@ -13,7 +13,8 @@
 
 namespace {
 
-struct SwitchCase {
+struct SwitchCase
+{
     std::vector<std::string> arguments;
     std::optional<std::string> directory;
 };
@@ -22,23 +23,24 @@ TEST(ExportSwitch, FindsTheDirectoryAfterTheFirstExactSwitch)
 {
     const std::string s = OstrelApp::exportSwitch;
     const std::vector<SwitchCase> cases = {
-        {{"pimlox"}, std::nullopt},
-        {{"pimlox", s}, std::nullopt},
-        {{"pimlox", s, "out"}, "out"},
-        {{"pimlox", "-v", s, "a/b c", "extra"}, "a/b c"},
-        {{"pimlox", s, s}, s},
-        {{"pimlox", s, s, "later"}, s},
-        {{"pimlox", "--Export-Arcade-Previews", "out"}, std::nullopt},
-        {{"pimlox", s + "=out"}, std::nullopt},
-        {{"pimlox", "out", s}, std::nullopt},
-        {{s, "dir"}, "dir"},
-        {{"pimlox", s, ""}, ""},
+        { { "pimlox" }, std::nullopt },
+        { { "pimlox", s }, std::nullopt },
+        { { "pimlox", s, "out" }, "out" },
+        { { "pimlox", "-v", s, "a/b c", "extra" }, "a/b c" },
+        { { "pimlox", s, s }, s },
+        { { "pimlox", s, s, "later" }, s },
+        { { "pimlox", "--Export-Arcade-Previews", "out" }, std::nullopt },
+        { { "pimlox", s + "=out" }, std::nullopt },
+        { { "pimlox", "out", s }, std::nullopt },
+        { { s, "dir" }, "dir" },
+        { { "pimlox", s, "" }, "" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(OstrelApp::exportDirectory(c.arguments), c.directory) << ::testing::PrintToString(c.arguments);
 }
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -75,7 +77,7 @@ protected:
 TEST_F(ProgramTest, ExportIntoANewNestedDirectoryCreatesItAndStaysSilent)
 {
     const QString target = work.filePath("previews/deep/er");
-    runToEnd({OstrelApp::exportSwitch, target});
+    runToEnd({ OstrelApp::exportSwitch, target });
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(process.readAllStandardError().isEmpty());
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
@@ -86,7 +88,7 @@ TEST_F(ProgramTest, ExportIntoANewNestedDirectoryCreatesItAndStaysSilent)
 TEST_F(ProgramTest, ARelativeDirectoryIsResolvedAgainstTheWorkingDirectory)
 {
     // The switch twice: the second occurrence is the directory.
-    runToEnd({OstrelApp::exportSwitch, OstrelApp::exportSwitch});
+    runToEnd({ OstrelApp::exportSwitch, OstrelApp::exportSwitch });
     EXPECT_EQ(process.exitCode(), 0);
     EXPECT_TRUE(QFileInfo(work.filePath(OstrelApp::exportSwitch)).isDir());
 }
@@ -98,7 +100,7 @@ TEST_F(ProgramTest, ExportOntoARegularFileFailsWithOneLineOnStandardError)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("x");
     f.close();
-    runToEnd({OstrelApp::exportSwitch, file});
+    runToEnd({ OstrelApp::exportSwitch, file });
     EXPECT_EQ(process.exitCode(), 1);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_TRUE(err.startsWith(OstrelApp::exportFailurePrefix)) << err.toStdString();
@@ -111,17 +113,17 @@ TEST_F(ProgramTest, ExportOntoARegularFileFailsWithOneLineOnStandardError)
 TEST_F(ProgramTest, SwitchWithoutDirectoryOrInAnotherFormLaunchesNormally)
 {
     const std::vector<QStringList> launches = {
-        {OstrelApp::exportSwitch},
-        {QString(OstrelApp::exportSwitch) + "=" + work.filePath("eq")},
-        {"--EXPORT-ARCADE-PREVIEWS", work.filePath("upper")},
+        { OstrelApp::exportSwitch },
+        { QString(OstrelApp::exportSwitch) + "=" + work.filePath("eq") },
+        { "--EXPORT-ARCADE-PREVIEWS", work.filePath("upper") },
     };
     for (const auto& arguments : launches) {
         process.setArguments(arguments);
         process.start();
         ASSERT_TRUE(process.waitForStarted(30000));
         // A normal launch keeps running with its window; an export would end on its own.
-        EXPECT_FALSE(process.waitForFinished(1500)) << arguments.join(' ').toStdString()
-                                                    << " exit " << process.exitCode();
+        EXPECT_FALSE(process.waitForFinished(1500))
+            << arguments.join(' ').toStdString() << " exit " << process.exitCode();
         process.kill();
         process.waitForFinished(10000);
         EXPECT_FALSE(QFileInfo::exists(work.filePath("eq")));

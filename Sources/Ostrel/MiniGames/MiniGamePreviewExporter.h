@@ -6,12 +6,16 @@
 #include <stdexcept>
 #include <string>
 
-class MiniGamePreviewExporter {
+class MiniGamePreviewExporter
+{
 public:
     // A failed export, carrying the text shown after "Arcade preview export failed: ".
-    class ExportError : public std::runtime_error {
+    class ExportError : public std::runtime_error
+    {
     public:
-        explicit ExportError(const std::string& message) : std::runtime_error(message) {}
+        explicit ExportError(const std::string& message)
+            : std::runtime_error(message)
+        { }
     };
 
     // Creates `directory` with any missing parents and writes "catalog.json" into it; throws

@@ -6,12 +6,14 @@
 #include <utility>
 
 PictureMemo::PictureMemo(QString folder)
-    : PictureMemo(std::move(folder),
-                  [](const QString& f, const QString& n) { return ResourceBundle::shared().location(f, n); })
-{
-}
+    : PictureMemo(
+        std::move(folder), [](const QString& f, const QString& n) { return ResourceBundle::shared().location(f, n); })
+{ }
 
-PictureMemo::PictureMemo(QString folder, Lookup lookup) : m_folder(std::move(folder)), m_lookup(std::move(lookup)) {}
+PictureMemo::PictureMemo(QString folder, Lookup lookup)
+    : m_folder(std::move(folder))
+    , m_lookup(std::move(lookup))
+{ }
 
 QImage PictureMemo::emptyImage()
 {

@@ -8,7 +8,8 @@
 #include <functional>
 #include <optional>
 
-class PictureMemo {
+class PictureMemo
+{
 public:
     // Finds the file of a picture (folder, name), or none.
     using Lookup = std::function<std::optional<QString>(const QString& folder, const QString& name)>;

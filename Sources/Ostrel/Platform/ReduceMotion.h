@@ -5,7 +5,8 @@
 
 #include <optional>
 
-class ReduceMotion {
+class ReduceMotion
+{
 public:
     // True when the desktop asks for fewer animations; read on first use and cached.
     [[nodiscard]] static bool enabled();

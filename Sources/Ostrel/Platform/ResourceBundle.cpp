@@ -19,7 +19,8 @@ static void registerCompiledInBundle()
 }
 
 ResourceBundle::ResourceBundle(QString resourcesDirectory, QStringList candidates)
-    : m_resourcesDirectory(std::move(resourcesDirectory)), m_candidates(std::move(candidates))
+    : m_resourcesDirectory(std::move(resourcesDirectory))
+    , m_candidates(std::move(candidates))
 {
     registerCompiledInBundle();
 }
@@ -27,10 +28,10 @@ ResourceBundle::ResourceBundle(QString resourcesDirectory, QStringList candidate
 ResourceBundle& ResourceBundle::shared()
 {
     static ResourceBundle bundle = [] {
-        const QString programDir =
-            QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        const QString programDir
+            = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
         const QString installed = QDir::cleanPath(programDir + QStringLiteral("/../share/pimlox"));
-        return ResourceBundle(programDir, {programDir, installed});
+        return ResourceBundle(programDir, { programDir, installed });
     }();
     return bundle;
 }
@@ -58,8 +59,8 @@ std::optional<QString> ResourceBundle::location(const QString& folder, const QSt
 {
     const QString relative = folder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
     if (!m_resourcesDirectory.isEmpty()) {
-        const QString loose =
-            m_resourcesDirectory + QLatin1Char('/') + QLatin1String(bundleName) + QLatin1Char('/') + relative;
+        const QString loose
+            = m_resourcesDirectory + QLatin1Char('/') + QLatin1String(bundleName) + QLatin1Char('/') + relative;
         // Only existence matters here, not whether the file can be read.
         if (QFileInfo::exists(loose))
             return loose;

@@ -6,7 +6,8 @@
 
 #include <optional>
 
-class ResourceBundle {
+class ResourceBundle
+{
 public:
     static constexpr const char* bundleName = "Ostrel_Ostrel.bundle";
     // The copy compiled into the program; always present.
@@ -21,8 +22,8 @@ public:
     static ResourceBundle& shared();
 
     // The location of picture `name` (without extension) in `folder`, or none.
-    [[nodiscard]] std::optional<QString> location(const QString& folder, const QString& name,
-                                                  const QString& extension = QStringLiteral("png"));
+    [[nodiscard]] std::optional<QString> location(
+        const QString& folder, const QString& name, const QString& extension = QStringLiteral("png"));
     // The bundle directory in use, located once on first need.
     [[nodiscard]] const QString& root();
 

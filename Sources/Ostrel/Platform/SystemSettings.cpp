@@ -14,7 +14,7 @@ std::shared_ptr<SystemSettings>& installed()
 
 QStringList SystemSettings::candidates()
 {
-    return {QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings")};
+    return { QStringLiteral("gnome-control-center"), QStringLiteral("systemsettings") };
 }
 
 std::optional<QString> SystemSettings::locate() const

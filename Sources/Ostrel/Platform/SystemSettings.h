@@ -7,7 +7,8 @@
 #include <memory>
 #include <optional>
 
-class SystemSettings {
+class SystemSettings
+{
 public:
     virtual ~SystemSettings() = default;
 
@@ -28,9 +29,12 @@ public:
 };
 
 // A settings service that records what it was asked (tests).
-class FakeSystemSettings final : public SystemSettings {
+class FakeSystemSettings final : public SystemSettings
+{
 public:
-    explicit FakeSystemSettings(std::optional<QString> program) : m_program(std::move(program)) {}
+    explicit FakeSystemSettings(std::optional<QString> program)
+        : m_program(std::move(program))
+    { }
     std::optional<QString> locate() const override { return m_program; }
     void launch(const QString& program) override { launched.append(program); }
     QStringList launched;

@@ -10,16 +10,16 @@ QFont Fonts::font(double size, Weight weight, Design design, double tracking)
     QFont f;
     switch (design) {
     case Design::system:
-        f.setFamilies({QStringLiteral("Inter"), QStringLiteral("DejaVu Sans")});
+        f.setFamilies({ QStringLiteral("Inter"), QStringLiteral("DejaVu Sans") });
         f.setStyleHint(QFont::SansSerif);
         break;
     case Design::monospaced:
-        f.setFamilies({QStringLiteral("JetBrains Mono"), QStringLiteral("DejaVu Sans Mono")});
+        f.setFamilies({ QStringLiteral("JetBrains Mono"), QStringLiteral("DejaVu Sans Mono") });
         f.setStyleHint(QFont::Monospace);
         f.setFixedPitch(true);
         break;
     case Design::rounded:
-        f.setFamilies({QStringLiteral("Comfortaa"), QStringLiteral("DejaVu Sans")});
+        f.setFamilies({ QStringLiteral("Comfortaa"), QStringLiteral("DejaVu Sans") });
         f.setStyleHint(QFont::SansSerif);
         break;
     }

@@ -3,14 +3,15 @@
 
 #include <QFont>
 
-struct Fonts {
+struct Fonts
+{
     enum class Weight { regular, medium, semibold, bold };
     // system is Inter, monospaced JetBrains Mono, rounded Comfortaa; DejaVu covers missing symbols.
     enum class Design { system, monospaced, rounded };
 
     // A font of `size` logical pixels, with letter spacing `tracking` in pixels.
-    [[nodiscard]] static QFont font(double size, Weight weight = Weight::regular, Design design = Design::system,
-                                    double tracking = 0.0);
+    [[nodiscard]] static QFont font(
+        double size, Weight weight = Weight::regular, Design design = Design::system, double tracking = 0.0);
     [[nodiscard]] static QFont mono(double size, Weight weight = Weight::regular, double tracking = 0.0)
     {
         return font(size, weight, Design::monospaced, tracking);

@@ -49,7 +49,7 @@ void Icons::paint(QPainter& painter, Symbol symbol, const QRectF& box, const QCo
     case Symbol::sliderHorizontal3: {
         const qreal left = u.left() + side * 0.1;
         const qreal right = u.right() - side * 0.1;
-        const qreal knobs[3] = {0.68, 0.32, 0.55};
+        const qreal knobs[3] = { 0.68, 0.32, 0.55 };
         for (int i = 0; i < 3; ++i) {
             const qreal y = u.top() + side * (0.25 + 0.25 * i);
             painter.drawLine(QPointF(left, y), QPointF(right, y));

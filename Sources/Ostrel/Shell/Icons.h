@@ -8,13 +8,14 @@
 
 class QPainter;
 
-struct Icons {
+struct Icons
+{
     enum class Symbol {
-        sliderHorizontal3,      // three horizontal sliders with knobs
-        arrowCounterclockwise,  // an open circle with an arrowhead turning left
-        arrowClockwise,         // an open circle with an arrowhead turning right
-        scope,                  // a crosshair in a circle
-        airpodsPro,             // an earbud with its stem
+        sliderHorizontal3, // three horizontal sliders with knobs
+        arrowCounterclockwise, // an open circle with an arrowhead turning left
+        arrowClockwise, // an open circle with an arrowhead turning right
+        scope, // a crosshair in a circle
+        airpodsPro, // an earbud with its stem
     };
 
     // Draws the symbol centred in `box`, scaled to its shorter side, in `colour`.

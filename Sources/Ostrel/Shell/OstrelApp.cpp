@@ -1,6 +1,7 @@
 // The program's frame: entry, the export switch, the one window, and the orderly stop.
 #include "Shell/OstrelApp.h"
 
+#include "Controller/ControllerModel.h"
 #include "MiniGames/MiniGamePreviewExporter.h"
 #include "Shell/OstrelRootView.h"
 #include "Shell/Theme.h"
@@ -88,7 +89,7 @@ void OstrelApp::applyDarkAppearance(QApplication& application)
     p.setColor(QPalette::HighlightedText, Qt::black);
     p.setColor(QPalette::Link, QColor(90, 160, 255));
     p.setColor(QPalette::LinkVisited, QColor(90, 160, 255));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, Theme::white(0.3));
     p.setColor(QPalette::Disabled, QPalette::Button, QColor(40, 42, 44));
     application.setPalette(p);
@@ -100,12 +101,24 @@ OstrelApp::OstrelApp()
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
 }
 
-OstrelApp::~OstrelApp() = default;
+OstrelApp::~OstrelApp()
+{
+    // The window's screens observe the controller, so they go first.
+    m_window.reset();
+    m_model.reset();
+}
+
+ControllerModel& OstrelApp::model()
+{
+    if (!m_model)
+        m_model = std::make_unique<ControllerModel>();
+    return *m_model;
+}
 
 QWidget& OstrelApp::window()
 {
     if (!m_window) {
-        auto root = std::make_unique<OstrelRootView>();
+        auto root = std::make_unique<OstrelRootView>(model());
         root->setWindowTitle(QStringLiteral("Pimlox"));
         root->setObjectName(QStringLiteral("controller"));
         root->resize(1280, 760);
@@ -125,4 +138,7 @@ void OstrelApp::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // Stops the housekeeping timer, then motion if it was wanted, then the microphone.
+    if (m_model)
+        m_model->prepareForTermination();
 }

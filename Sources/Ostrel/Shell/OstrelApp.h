@@ -8,15 +8,18 @@
 
 class QApplication;
 class QWidget;
+class ControllerModel;
 
 // Answers the application's questions about its life cycle.
-class AppDelegate {
+class AppDelegate
+{
 public:
     // Closing the one window quits the program.
     [[nodiscard]] bool applicationShouldTerminateAfterLastWindowClosed() const { return true; }
 };
 
-class OstrelApp {
+class OstrelApp
+{
 public:
     static constexpr const char* exportSwitch = "--export-arcade-previews";
     static constexpr const char* exportFailurePrefix = "Arcade preview export failed: ";
@@ -41,6 +44,8 @@ public:
     OstrelApp(const OstrelApp&) = delete;
     OstrelApp& operator=(const OstrelApp&) = delete;
 
+    // The one controller of the process, created on first use (never in an export run).
+    ControllerModel& model();
     // Builds and shows the window (which creates the controller), then runs the event loop.
     int exec();
     // The window, built on first use.
@@ -51,6 +56,7 @@ private:
     void shutdown();
 
     AppDelegate m_appDelegate;
+    std::unique_ptr<ControllerModel> m_model;
     std::unique_ptr<QWidget> m_window;
     bool m_shutDown = false;
 };

@@ -1,16 +1,21 @@
 // The window's root view: the screen content, at least 1000 × 720, on black.
 #include "Shell/OstrelRootView.h"
 
+#include "Shell/ControllerView.h"
+
 #include <QPainter>
 #include <QVBoxLayout>
 
-OstrelRootView::OstrelRootView(QWidget* parent) : QWidget(parent)
+OstrelRootView::OstrelRootView(ControllerModel& model, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_content = new QWidget(this);
+    // The controller setup screen is the content until the console takes its place.
+    m_content = new ControllerView(m_model, this);
     m_content->setMinimumSize(minimumContentWidth, minimumContentHeight);
     layout->addWidget(m_content);
     setMinimumSize(minimumContentWidth, minimumContentHeight);

@@ -5,13 +5,14 @@
 
 class ControllerModel;
 
-class OstrelRootView : public QWidget {
+class OstrelRootView : public QWidget
+{
     Q_OBJECT
 public:
     static constexpr int minimumContentWidth = 1000;
     static constexpr int minimumContentHeight = 720;
 
-    explicit OstrelRootView(QWidget* parent = nullptr);
+    explicit OstrelRootView(ControllerModel& model, QWidget* parent = nullptr);
 
     // The screen shown as the whole content.
     [[nodiscard]] QWidget* content() const { return m_content; }
@@ -20,5 +21,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    ControllerModel& m_model;
     QWidget* m_content = nullptr;
 };

@@ -3,7 +3,8 @@
 
 #include <QColor>
 
-struct Theme {
+struct Theme
+{
     static const QColor& background();
     static const QColor& panel();
     static const QColor& muted();

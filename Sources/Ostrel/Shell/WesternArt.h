@@ -6,7 +6,8 @@
 
 class PictureMemo;
 
-struct WesternArt {
+struct WesternArt
+{
     // The picture `name` without extension (for example "saloon"); an empty 1 × 1 image when
     // the file is missing or unreadable. Main thread only.
     [[nodiscard]] static QImage image(const QString& name);
