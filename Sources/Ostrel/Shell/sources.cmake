@@ -13,3 +13,7 @@ list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/Theme.cpp
     ${OSTREL_DIR}/WesternArt.cpp
 )
+# The stand-in home and duck hunt run host, until the console takes their place.
+list(APPEND OSTREL_QT_SOURCES
+    ${OSTREL_DIR}/StandInHome.cpp
+)
