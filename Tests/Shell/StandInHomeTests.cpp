@@ -43,6 +43,8 @@ TEST_F(StandInHomeFixture, HomeHoldsGameModeWithNoHandlersAndTheSheetReleasesIt)
     makeHome();
     EXPECT_TRUE(model->isGameMode());
     EXPECT_FALSE(model->onGameShot);
+    if (const QByteArray dir = qgetenv("PIMLOX_SNAPSHOT_DIR"); !dir.isEmpty())
+        home->grab().save(QString::fromLocal8Bit(dir) + "/stand-in-home.png");
     home->setupButton()->click();
     EXPECT_EQ(home->showing(), StandInHome::Showing::setup);
     EXPECT_FALSE(model->isGameMode()) << "shots go to the test range";

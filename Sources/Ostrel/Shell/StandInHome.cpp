@@ -50,6 +50,16 @@ StandInHome::~StandInHome()
         m_session->detach();
 }
 
+DuckGameSession* StandInHome::session() const
+{
+    return m_session.data();
+}
+
+DuckGameView* StandInHome::runView() const
+{
+    return m_run.data();
+}
+
 QWidget* StandInHome::buildHome()
 {
     auto* page = new QWidget(this);
@@ -77,11 +87,13 @@ QWidget* StandInHome::buildHome()
     buttons->setSpacing(14);
     buttons->addStretch(1);
     m_play = controls::prominentButton(QStringLiteral("DUCK HUNT"), Theme::lime(), page);
-    m_play->setMinimumWidth(220);
+    m_play->setMinimumSize(220, 40);
+    m_play->setFont(Fonts::font(14, Fonts::Weight::semibold));
     connect(m_play, &QPushButton::clicked, this, &StandInHome::openDuckRun);
     buttons->addWidget(m_play);
     m_setup = controls::borderedButton(QStringLiteral("CONTROLLER SETUP"), controls::ControlSize::large, page);
-    m_setup->setMinimumWidth(220);
+    m_setup->setMinimumSize(220, 40);
+    m_setup->setFont(Fonts::font(14, Fonts::Weight::semibold));
     connect(m_setup, &QPushButton::clicked, this, &StandInHome::openSetup);
     buttons->addWidget(m_setup);
     buttons->addStretch(1);

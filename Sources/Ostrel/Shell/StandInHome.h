@@ -39,8 +39,8 @@ public:
     // The saved game the next run restores (the last checkpoint of an unfinished run).
     [[nodiscard]] const std::optional<std::vector<std::uint8_t>>& checkpoint() const { return m_checkpoint; }
     [[nodiscard]] std::optional<std::int64_t> lastScore() const { return m_lastScore; }
-    [[nodiscard]] DuckGameSession* session() const { return m_session; }
-    [[nodiscard]] DuckGameView* runView() const { return m_run; }
+    [[nodiscard]] DuckGameSession* session() const;
+    [[nodiscard]] DuckGameView* runView() const;
     [[nodiscard]] QPushButton* playButton() const { return m_play; }
     [[nodiscard]] QPushButton* setupButton() const { return m_setup; }
     [[nodiscard]] QPushButton* doneButton() const { return m_done; }
