@@ -725,6 +725,9 @@ TEST(WesternEngineCheckpoint, ValidityRefusesEveryDamagedField)
         { "spawnedAt NaN", [](E& e) { e.encounters[1].spawnedAt = notANumber; } },
         { "deadline infinite", [](E& e) { e.encounters[1].deadline = inf; } },
         { "resolvedAt NaN", [](E& e) { e.encounters[0].resolvedAt = notANumber; } },
+        // A game that could never end: no life left and no fatal shot whose grace runs out.
+        { "no lives, no fatal time", [](E& e) { e.lives = 0; e.fatalDamageTime.reset(); } },
+        { "no lives, NaN fatal time", [](E& e) { e.lives = 0; e.fatalDamageTime = notANumber; } },
         { "more characters than a round holds",
             [](E& e) {
                 e.spawnedInRound = 12;
@@ -912,7 +915,6 @@ TEST(WesternEngineJson, ExtremeRestoredValuesArePlayedWithoutHangingOrOverflow)
                 j["spawnedInRound"] = 12;
                 j["resolvedInRound"] = 12;
             } },
-        { "no lives and no fatal time", [](nlohmann::json& j) { j["lives"] = 0; } },
     };
     for (const Case& c : cases) {
         auto j = validJson();

@@ -432,6 +432,10 @@ bool WesternEngine::isValidCheckpoint() const
         return false;
     if (combo < 0 || hits < 0 || shots < 0 || civiliansHit < 0)
         return false;
+    // With no life left and no fatal shot to end the game, nothing could ever spawn or be shot
+    // again: the game would never finish, and the console never lets the player draw again.
+    if (lives == 0 && !(fatalDamageTime && std::isfinite(*fatalDamageTime)))
+        return false;
     if (spawnedInRound < 0 || spawnedInRound > charactersPerRound || resolvedInRound < 0
         || resolvedInRound > spawnedInRound)
         return false;
