@@ -3,6 +3,7 @@ list(APPEND OSTREL_RULES_SOURCES
 )
 list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/MiniGameCore.cpp
+    ${OSTREL_DIR}/MiniDrawExtras.cpp
 )
 # The games: rules as plain functions over MiniState, definitions on the Qt side for their drawing.
 list(APPEND OSTREL_QT_SOURCES
