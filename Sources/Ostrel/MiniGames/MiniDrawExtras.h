@@ -58,8 +58,8 @@ public:
     void blockLine(double ax, double ay, double bx, double by, double size, const QColor& color);
     // The character in row r, column c is the cell (left + c * cell, top + r * cell, cell x cell) in its legend
     // colour; characters without one are left transparent.
-    void pixelMap(double left, double top, std::span<const std::string_view> rows, std::span<const Ink> legend,
-        double cell = 1);
+    void pixelMap(
+        double left, double top, std::span<const std::string_view> rows, std::span<const Ink> legend, double cell = 1);
     // A filled polygon (the one shape that is not made of rectangles).
     void polygon(std::initializer_list<QPointF> corners, const QColor& color);
     // A label in the monospaced face of black weight, `size` playfield units high.
