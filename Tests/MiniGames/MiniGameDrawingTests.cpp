@@ -32,6 +32,8 @@ QImage render(
 
 void save(const QImage& image, const std::string& name)
 {
+    if (qEnvironmentVariableIsEmpty("PIMLOX_DRAW_DIR"))
+        return;
     image.save(qEnvironmentVariable("PIMLOX_DRAW_DIR") + "/" + QString::fromStdString(name) + ".png");
 }
 
@@ -180,8 +182,9 @@ TEST(MiniGameDrawing, Gallery)
 }
 
 TEST(MiniGameDrawing, PlayedGallery)
-
 {
+    if (qEnvironmentVariableIsEmpty("PIMLOX_DRAW_DIR"))
+        GTEST_SKIP() << "set PIMLOX_DRAW_DIR to render the gallery";
     struct Case
     {
         MiniGameDefinition game;

@@ -375,9 +375,8 @@ constexpr std::string_view spriteB[2][9] = {
         "...bb..bb...", "....b..b...." },
 };
 constexpr std::string_view shipRows[] = { ".........w.........", "........wcw........", "........wcw........",
-    ".......wcbcw.......", "...c...wcbcw...c...", "...cw.wwbcbww.wc...", "..cwwwwbbbbbwwwwc..",
-    ".cwwccwwbbbwwccwwc.", "ccc...wwbcbww...ccc", "......wwbcbww......", "......ro...or......",
-    "......oy...yo......" };
+    ".......wcbcw.......", "...c...wcbcw...c...", "...cw.wwbcbww.wc...", "..cwwwwbbbbbwwwwc..", ".cwwccwwbbbwwccwwc.",
+    "ccc...wwbcbww...ccc", "......wwbcbww......", "......ro...or......", "......oy...yo......" };
 
 const QColor& rowColour(std::int64_t row)
 {
@@ -465,8 +464,7 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
             const double w = e.age < 0.15 ? 3 : 2;
             for (int k = 0; k < 8; ++k) {
                 const double a = k * std::numbers::pi / 4;
-                px.fill(e.x + radius * std::cos(a), e.y + radius * std::sin(a), w, 2,
-                    k % 2 == 0 ? yellow : boltPink());
+                px.fill(e.x + radius * std::cos(a), e.y + radius * std::sin(a), w, 2, k % 2 == 0 ? yellow : boltPink());
             }
         }
     }
@@ -476,11 +474,11 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
     const double y = shipY;
     const bool protectedShip = state["invulnerable"] > 0;
     if (protectedShip)
-        MiniDraw::frame(context, QRectF(x - 13, y - 11, 27, 23), at(cyan, 0.25 + 0.2 * std::sin(24 * elapsed)), 1);
+        px.frame(x - 13, y - 11, 27, 23, at(cyan, 0.25 + 0.2 * std::sin(24 * elapsed)), 1);
     if (!protectedShip || MiniPixels::evenWhole(elapsed * 12)) {
         static const Ink ship[] = { { 'w', MiniPalette::white() }, { 'c', MiniPalette::cyan() },
-            { 'b', QColor::fromRgbF(0.1f, 0.24f, 0.52f) }, { 'r', MiniPalette::red() },
-            { 'o', MiniPalette::orange() }, { 'y', MiniPalette::yellow() } };
+            { 'b', QColor::fromRgbF(0.1f, 0.24f, 0.52f) }, { 'r', MiniPalette::red() }, { 'o', MiniPalette::orange() },
+            { 'y', MiniPalette::yellow() } };
         px.pixelMap(x - 9, y - 7, Rows(shipRows), ship);
         const double flame = MiniPixels::evenWhole(elapsed * 15) ? 4 : 2;
         px.fill(x - 4, y + 5, 2, flame, MiniPalette::orange());
@@ -497,9 +495,9 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
     const bool victory = state["victory"] > 0;
     if (state["nextWave"] > 0 || victory) {
         px.fill(70, 80, 180, 27, at(MiniPalette::ink(), 0.94));
-        MiniDraw::frame(context, QRectF(70, 80, 180, 27), cyan, 1);
-        px.text(victory ? QStringLiteral("CITY SAVED!") : QStringLiteral("WAVE CLEAR!"), 160, 88, 10, yellow,
-            Anchor::top);
+        px.frame(70, 80, 180, 27, cyan, 1);
+        px.text(
+            victory ? QStringLiteral("CITY SAVED!") : QStringLiteral("WAVE CLEAR!"), 160, 88, 10, yellow, Anchor::top);
     }
 }
 
@@ -507,8 +505,8 @@ void AlienAttackGame::drawAlien(MiniPixels& px, const MiniEntity& entity, double
 {
     const std::int64_t row = MiniPixels::whole(entity.value);
     const QColor& colour = rowColour(row);
-    const Ink legend[] = { { 'b', MiniDraw::withOpacity(colour, 0.65) }, { 'c', colour },
-        { 'e', MiniPalette::white() }, { 'x', MiniPalette::ink() } };
+    const Ink legend[] = { { 'b', MiniDraw::withOpacity(colour, 0.65) }, { 'c', colour }, { 'e', MiniPalette::white() },
+        { 'x', MiniPalette::ink() } };
     const int frame = MiniPixels::evenWhole(time * 3) ? 0 : 1;
     const std::string_view(&rows)[9] = row == 0 ? spriteA[frame] : spriteB[frame];
     px.pixelMap(entity.x - 6, entity.y - 5, Rows(rows), legend);

@@ -272,9 +272,9 @@ namespace {
 using Ink = MiniPixels::Ink;
 using Rows = std::span<const std::string_view>;
 
-constexpr std::string_view playerRows[] = { "   hhhh   ", "  hssslh  ", "  sssllh  ", "   sss    ", " cyyyyc   ",
-    " cwwyyc   ", " cyyyyc   ", " cyyyyc   ", " cyycyc   ", " cbbybc   ", "  ss ss   ", "  ss ss   ",
-    "  ww ww   ", " www www  " };
+constexpr std::string_view playerRows[]
+    = { "   hhhh   ", "  hssslh  ", "  sssllh  ", "   sss    ", " cyyyyc   ", " cwwyyc   ", " cyyyyc   ", " cyyyyc   ",
+          " cyycyc   ", " cbbybc   ", "  ss ss   ", "  ss ss   ", "  ww ww   ", " www www  " };
 
 const QColor& playerSkin()
 {
@@ -385,8 +385,8 @@ void HoopsGame::drawHoop(MiniPixels& px, const MiniState& state) const
     // Backboard; its stripe flashes after a board contact.
     px.fill(hx + 16, hy - 36, 9, 42, MiniPalette::ink());
     px.fill(hx + 17, hy - 35, 6, 39, white);
-    px.fill(hx + 18, hy - 31, 3, 28,
-        elapsed < state["boardFlash"] ? MiniPalette::yellow() : at(MiniPalette::cyan(), 0.5));
+    px.fill(
+        hx + 18, hy - 31, 3, 28, elapsed < state["boardFlash"] ? MiniPalette::yellow() : at(MiniPalette::cyan(), 0.5));
     px.fill(hx + 17, hy - 16, 3, 13, MiniPalette::red());
     px.fill(hx + 13, hy - 1, 5, 3, MiniPalette::red());
 
@@ -523,10 +523,10 @@ void HoopsGame::drawHUD(MiniPixels& px, const MiniState& state, const MiniInput&
     px.fill(0, 19, 320, 1, MiniPalette::orange());
     px.text(QStringLiteral("BALLS %1").arg(MiniPixels::whole(state["balls"])), 8, 6, 7, MiniPalette::yellow(),
         Anchor::topLeading);
-    px.text(QStringLiteral("BUCKETS %1/10").arg(MiniPixels::whole(baskets)), 160, 6, 7, MiniPalette::white(),
-        Anchor::top);
-    px.text(baskets >= 3 ? QStringLiteral("MOVING RIM") : QStringLiteral("FREE THROW"), 312, 6, 7,
-        MiniPalette::cyan(), Anchor::topTrailing);
+    px.text(
+        QStringLiteral("BUCKETS %1/10").arg(MiniPixels::whole(baskets)), 160, 6, 7, MiniPalette::white(), Anchor::top);
+    px.text(baskets >= 3 ? QStringLiteral("MOVING RIM") : QStringLiteral("FREE THROW"), 312, 6, 7, MiniPalette::cyan(),
+        Anchor::topTrailing);
 
     // The arc meter follows the aim's height.
     px.fill(7, 163, 112, 14, MiniPalette::ink());

@@ -469,9 +469,9 @@ void MarbleRunGame::drawGem(MiniPixels& px, double x, double y, double time) con
 
 void MarbleRunGame::drawMarble(MiniPixels& px, const MiniState& state) const
 {
-    static const Ink marble[] = { { 'D', MiniPalette::ink() }, { 'W', MiniPalette::white() },
-        { 'H', QColor::fromRgbF(0.7f, 0.89f, 1.0f) }, { 'S', QColor::fromRgbF(0.43f, 0.58f, 0.7f) },
-        { 'B', QColor::fromRgbF(0.15f, 0.24f, 0.4f) } };
+    static const Ink marble[]
+        = { { 'D', MiniPalette::ink() }, { 'W', MiniPalette::white() }, { 'H', QColor::fromRgbF(0.7f, 0.89f, 1.0f) },
+              { 'S', QColor::fromRgbF(0.43f, 0.58f, 0.7f) }, { 'B', QColor::fromRgbF(0.15f, 0.24f, 0.4f) } };
     const double mx = state["x"];
     const double my = state["y"];
     px.disc(mx + 2, my + 3, 5, MiniDraw::withOpacity(woodDark, 0.5));
@@ -504,7 +504,7 @@ void MarbleRunGame::drawDashboard(MiniPixels& px, const MiniState& state, const 
     px.fill(210, 16, 61 * p, 3, recharging ? MiniPalette::yellow() : MiniPalette::cyan());
 
     // The tilt the marble feels, dead zone included.
-    MiniDraw::frame(px.painter(), QRectF(287, 4, 21, 18), MiniDraw::withOpacity(MiniPalette::white(), 0.4), 1);
+    px.frame(287, 4, 21, 18, MiniDraw::withOpacity(MiniPalette::white(), 0.4), 1);
     px.blockLine(297, 7, 297, 19, 1, MiniPalette::navy());
     px.blockLine(290, 13, 305, 13, 1, MiniPalette::navy());
     px.fill(296 + 7 * tilt(input.x), 12 + 6 * tilt(input.y), 3, 3, MiniPalette::cyan());

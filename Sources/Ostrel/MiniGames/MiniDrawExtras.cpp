@@ -2,6 +2,7 @@
 #include "MiniGames/MiniDrawExtras.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniGameCore.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -106,6 +107,12 @@ void MiniPixels::pixelMap(
             c = end;
         }
     }
+}
+
+void MiniPixels::frame(double x, double y, double w, double h, const QColor& color, double width)
+{
+    for (const QRectF& bar : MiniDraw::frameBars(QRectF(x, y, w, h), width))
+        fill(bar.x(), bar.y(), bar.width(), bar.height(), color);
 }
 
 void MiniPixels::polygon(std::initializer_list<QPointF> corners, const QColor& color)

@@ -60,6 +60,8 @@ public:
     // colour; characters without one are left transparent.
     void pixelMap(
         double left, double top, std::span<const std::string_view> rows, std::span<const Ink> legend, double cell = 1);
+    // MiniDraw::frame's four bars (top, bottom, left, right; corners filled twice), cut like every other fill.
+    void frame(double x, double y, double w, double h, const QColor& color, double width);
     // A filled polygon (the one shape that is not made of rectangles).
     void polygon(std::initializer_list<QPointF> corners, const QColor& color);
     // A label in the monospaced face of black weight, `size` playfield units high.
