@@ -196,6 +196,7 @@ TEST(MiniGameDrawing, PlayedGallery)
         MiniState state = c.game.makeState(7);
         save(render(c.game, state, MiniInput {}), c.game.id + "-fresh");
         save(render(c.game, state, MiniInput {}, 960, 540), c.game.id + "-fresh-960");
+        save(render(c.game, state, MiniInput {}, 700, 394), c.game.id + "-fresh-700");
         for (int frames : { 200, 900, 3000 }) {
             play(c.game, state, frames, MiniInput { 0.5 + 0.3 * std::sin(frames), 0.4 }, c.tapEvery);
             save(render(c.game, state, MiniInput { 0.55, 0.45 }, 960, 540),
@@ -351,6 +352,12 @@ TEST(AlienAttackDrawing, AliensShipGunnerAndBannerSitWhereTheyBelong)
     // Moon, tower 0's light and the labels.
     EXPECT_EQ(image.pixel(279, 54), rgb(srgb(0.21f, 0.14f, 0.39f)));
     EXPECT_EQ(image.pixel(2, 106), rgb(boltPink));
+    // Tower 1 at x 14 with its top at 150; tower 0's first window row has column 1 lit next to dark wall.
+    const QColor towerBlue = srgb(0.1f, 0.08f, 0.25f);
+    EXPECT_EQ(image.pixel(14, 151), rgb(towerBlue));
+    EXPECT_EQ(image.pixel(2, 124), rgb(towerBlue));
+    EXPECT_NE(image.pixel(1, 124), rgb(towerBlue));
+    EXPECT_EQ(image.pixel(27, 178), rgb(MiniPalette::ink()));
     EXPECT_GT(near(big, QRect(8, 7, 40, 8), MiniPalette::cyan()), 10);
     EXPECT_GT(near(big, QRect(262, 7, 50, 8), MiniPalette::purple()), 10);
 
@@ -511,4 +518,40 @@ TEST(MiniGameDrawing, ExtremeAndNonFiniteValuesDrawWithoutCrashing)
         const QImage image = render(d.game, crowded, MiniInput {});
         EXPECT_FALSE(image.isNull());
     }
+}
+
+TEST(MiniPixels, SnapsCutsAndSkipsShapes)
+{
+    testsupport::app();
+    QImage image(320, 180, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    const std::string_view rows[] = { "a.a", " aa" };
+    const MiniPixels::Ink legend[] = { { 'a', MiniPalette::red() } };
+    {
+        QPainter painter(&image);
+        MiniPixels px(painter);
+        px.fill(10.7, 10.2, 1.1, 0.3, MiniPalette::white()); // (10, 10) 2 x 1
+        px.fill(std::numeric_limits<double>::quiet_NaN(), 20, 5, 5, MiniPalette::white());
+        px.fill(30, 20, std::numeric_limits<double>::quiet_NaN(), 5, MiniPalette::white());
+        px.pixelMap(50, 50, rows, legend, 2);
+        // A disc far larger than the playfield is cut to it; its centre row still spans the field.
+        px.disc(160, 500, 1e9, MiniPalette::navy());
+        // A rectangle reaching from far off the field to infinity covers the field's bottom strip.
+        px.fill(-1e300, 176, std::numeric_limits<double>::infinity(), 2, MiniPalette::green());
+    }
+    EXPECT_EQ(image.pixel(10, 10), rgb(MiniPalette::white()));
+    EXPECT_EQ(image.pixel(11, 10), rgb(MiniPalette::white()));
+    EXPECT_EQ(image.pixel(12, 10), rgb(Qt::black));
+    EXPECT_EQ(image.pixel(10, 11), rgb(Qt::black));
+    EXPECT_EQ(image.pixel(32, 22), rgb(Qt::black));
+    EXPECT_EQ(image.pixel(51, 51), rgb(MiniPalette::red()));
+    EXPECT_EQ(image.pixel(52, 50), rgb(Qt::black));
+    EXPECT_EQ(image.pixel(55, 51), rgb(MiniPalette::red()));
+    EXPECT_EQ(image.pixel(50, 52), rgb(Qt::black));
+    EXPECT_EQ(image.pixel(53, 53), rgb(MiniPalette::red()));
+    EXPECT_EQ(image.pixel(0, 176), rgb(MiniPalette::green()));
+    EXPECT_EQ(image.pixel(319, 177), rgb(MiniPalette::green()));
+    // The disc is cut to radius 400: it reaches y 100 at the centre column and not the top-left corner.
+    EXPECT_EQ(image.pixel(160, 100), rgb(MiniPalette::navy()));
+    EXPECT_EQ(image.pixel(0, 0), rgb(Qt::black));
 }
