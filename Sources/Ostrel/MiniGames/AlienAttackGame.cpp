@@ -1,7 +1,8 @@
-// Alien attack rules: steering, the marching formation, lasers, enemy bolts, breaches, waves and bursts.
+// Alien attack: steering, the marching formation, lasers, enemy bolts, breaches, waves, bursts and the drawing.
 #include "MiniGames/AlienAttackGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniDrawExtras.h"
 #include "MiniGames/MiniRuleHelpers.h"
 
 #include <QPainter>
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
+#include <span>
+#include <string_view>
 #include <vector>
 
 using minirules::set;
@@ -340,10 +344,172 @@ void AlienAttackGame::ageBursts(MiniState& state, double delta) const
     minirules::removeIf(state, [](const MiniEntity& e) { return e.age >= burstLife; });
 }
 
-void AlienAttackGame::draw(QPainter& context, const MiniState&, const MiniInput&) const
+namespace {
+
+using Ink = MiniPixels::Ink;
+using Rows = std::span<const std::string_view>;
+
+const QColor& nightSky()
 {
-    // The playfield until the game's own drawing lands.
-    context.fillRect(QRectF(0, 0, 320, 180), MiniPalette::ink());
+    static const QColor color = QColor::fromRgbF(0.025f, 0.025f, 0.11f);
+    return color;
+}
+
+const QColor& boltPink()
+{
+    static const QColor color = QColor::fromRgbF(1.0f, 0.16f, 0.65f);
+    return color;
+}
+
+// Each sprite in its two leg frames: the seven body rows, then the two rows of the frame.
+constexpr std::string_view spriteA[2][9] = {
+    { ".....bb.....", "....bccb....", "...bccccb...", "..bccccccb..", ".bcexccxecb.", ".bccccccccb.", "..bcb..bcb..",
+        ".bc.b..b.cb.", "bc..b..b..cb" },
+    { ".....bb.....", "....bccb....", "...bccccb...", "..bccccccb..", ".bcexccxecb.", ".bccccccccb.", "..bcb..bcb..",
+        "..b.b..b.b..", "...b....b..." },
+};
+constexpr std::string_view spriteB[2][9] = {
+    { "..b......b..", "...b....b...", "..bccccccb..", ".bcexccxecb.", "bbccccccccbb", "b.bccccccb.b", "b..bbbbbb..b",
+        "..bb....bb..", ".bb......bb." },
+    { "..b......b..", "...b....b...", "..bccccccb..", ".bcexccxecb.", "bbccccccccbb", "b.bccccccb.b", "b..bbbbbb..b",
+        "...bb..bb...", "....b..b...." },
+};
+constexpr std::string_view shipRows[] = { ".........w.........", "........wcw........", "........wcw........",
+    ".......wcbcw.......", "...c...wcbcw...c...", "...cw.wwbcbww.wc...", "..cwwwwbbbbbwwwwc..", ".cwwccwwbbbwwccwwc.",
+    "ccc...wwbcbww...ccc", "......wwbcbww......", "......ro...or......", "......oy...yo......" };
+
+const QColor& rowColour(std::int64_t row)
+{
+    static const QColor alienPink = QColor::fromRgbF(1.0f, 0.2f, 0.6f);
+    if (row == 0)
+        return MiniPalette::purple();
+    return row == 1 ? alienPink : MiniPalette::green();
+}
+
+} // namespace
+
+void AlienAttackGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
+{
+    using Anchor = MiniPixels::Anchor;
+    const auto at = MiniDraw::withOpacity;
+    const QColor& cyan = MiniPalette::cyan();
+    const QColor& purple = MiniPalette::purple();
+    const QColor& yellow = MiniPalette::yellow();
+    const QColor& white = MiniPalette::white();
+    const double elapsed = state.elapsed;
+    MiniPixels px(context);
+
+    // Night sky, slow stars and a crescent moon.
+    px.fill(0, 0, 320, 180, nightSky());
+    MiniDraw::stars(context, elapsed * 0.2, cyan);
+    px.disc(279, 36, 19, QColor::fromRgbF(0.21f, 0.14f, 0.39f));
+    px.disc(273, 31, 17, nightSky());
+    px.blockLine(289, 24, 293, 29, 1, at(purple, 0.7));
+
+    // Lit towers in the back; one window of every row stays dark.
+    const QColor towerBlue = QColor::fromRgbF(0.1f, 0.08f, 0.25f);
+    const QColor roofBlue = QColor::fromRgbF(0.13f, 0.1f, 0.3f);
+    const QColor antenna = at(purple, 0.4);
+    const QColor window = at(cyan, 0.3);
+    for (int i = 0; i < 18; ++i) {
+        const double x = 19 * i - 5;
+        const int k = (31 * i) % 33;
+        const double top = 119 + k;
+        px.fill(x, top, 14, 180 - top, towerBlue);
+        px.fill(x + 3, k + 115, 7, 4, roofBlue);
+        px.blockLine(x + 7, k + 106, x + 7, k + 115, 1, antenna);
+        px.fill(x + 7, k + 106, 1, 2, boltPink());
+        for (int w = 0; w < 4; ++w)
+            for (int c = 0; c < 3; ++c)
+                if ((i + w + c) % 3 != 0)
+                    px.fill(x + 3 + 3 * c, k + 124 + 6 * w, 1, 2, window);
+    }
+
+    // Dark rooftops with neon trims in front.
+    for (int j = 0; j < 10; ++j) {
+        const double x = -9 + 35 * j;
+        const double y = 163 + (7 * j) % 9;
+        px.fill(x, y, 29, 180 - y, MiniPalette::ink());
+        px.fill(x + 2, y, 25, 1, j % 2 == 0 ? at(boltPink(), 0.65) : at(cyan, 0.5));
+        px.fill(x + 5, y + 5, 3, 2, at(cyan, 0.6));
+        px.fill(x + 11, y + 5, 8, 2, at(purple, 0.6));
+    }
+
+    // The ground, and the dashed line at which the aliens breach the city.
+    px.fill(0, 179, 320, 1, at(boltPink(), 0.7));
+    const QColor dash = at(boltPink(), 0.18);
+    for (int x = 0; x <= 312; x += 8)
+        px.fill(x, 141, 3, 1, dash);
+
+    const double gunner = state["gunner"];
+    const QColor glow = at(yellow, 0.13);
+    for (const MiniEntity& e : MiniPixels::drawable(state.entities)) {
+        if (e.kind == "alien") {
+            drawAlien(px, e, elapsed);
+            if (gunner != 0 && double(e.id) == gunner) {
+                px.disc(e.x, e.y + 8, 2, boltPink());
+                px.fill(e.x, e.y + 7, 1, 2, white);
+            }
+        } else if (e.kind == "laser") {
+            px.fill(e.x - 2, e.y - 4, 5, 10, glow);
+            px.fill(e.x - 1, e.y - 3, 3, 7, yellow);
+            px.fill(e.x, e.y - 3, 1, 5, white);
+        } else if (e.kind == "enemyBolt") {
+            const double s = MiniPixels::evenWhole(e.age * 12) ? 1 : -1;
+            px.blockLine(e.x - s, e.y - 4, e.x + s, e.y, 2, boltPink());
+            px.blockLine(e.x + s, e.y, e.x - s, e.y + 4, 2, boltPink());
+            px.fill(e.x, e.y - 1, 1, 3, white);
+        } else if (e.kind == "burst") {
+            const double radius = 30 * e.age + 2;
+            const double w = e.age < 0.15 ? 3 : 2;
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * std::numbers::pi / 4;
+                px.fill(e.x + radius * std::cos(a), e.y + radius * std::sin(a), w, 2, k % 2 == 0 ? yellow : boltPink());
+            }
+        }
+    }
+
+    // The ship: shield while protected, blinking, flames and the muzzle flash.
+    const double x = state["shipX"];
+    const double y = shipY;
+    const bool protectedShip = state["invulnerable"] > 0;
+    if (protectedShip)
+        px.frame(x - 13, y - 11, 27, 23, at(cyan, 0.25 + 0.2 * std::sin(24 * elapsed)), 1);
+    if (!protectedShip || MiniPixels::evenWhole(elapsed * 12)) {
+        static const Ink ship[] = { { 'w', MiniPalette::white() }, { 'c', MiniPalette::cyan() },
+            { 'b', QColor::fromRgbF(0.1f, 0.24f, 0.52f) }, { 'r', MiniPalette::red() }, { 'o', MiniPalette::orange() },
+            { 'y', MiniPalette::yellow() } };
+        px.pixelMap(x - 9, y - 7, Rows(shipRows), ship);
+        const double flame = MiniPixels::evenWhole(elapsed * 15) ? 4 : 2;
+        px.fill(x - 4, y + 5, 2, flame, MiniPalette::orange());
+        px.fill(x + 3, y + 5, 2, flame, MiniPalette::orange());
+    }
+    if (state["muzzle"] > 0) {
+        px.blockLine(x - 3, y - 11, x + 3, y - 11, 1, yellow);
+        px.blockLine(x, y - 15, x, y - 8, 1, white);
+    }
+
+    px.text(QStringLiteral("WAVE %1/3").arg(MiniPixels::whole(state["wave"])), 8, 7, 7, cyan, Anchor::topLeading);
+    px.text(QStringLiteral("CITY DEFENCE"), 312, 7, 7, purple, Anchor::topTrailing);
+
+    const bool victory = state["victory"] > 0;
+    if (state["nextWave"] > 0 || victory) {
+        px.fill(70, 80, 180, 27, at(MiniPalette::ink(), 0.94));
+        px.frame(70, 80, 180, 27, cyan, 1);
+        px.text(
+            victory ? QStringLiteral("CITY SAVED!") : QStringLiteral("WAVE CLEAR!"), 160, 88, 10, yellow, Anchor::top);
+    }
+}
+
+void AlienAttackGame::drawAlien(MiniPixels& px, const MiniEntity& entity, double time) const
+{
+    const std::int64_t row = MiniPixels::whole(entity.value);
+    const QColor& colour = rowColour(row);
+    const Ink legend[] = { { 'b', MiniDraw::withOpacity(colour, 0.65) }, { 'c', colour }, { 'e', MiniPalette::white() },
+        { 'x', MiniPalette::ink() } };
+    const int frame = MiniPixels::evenWhole(time * 3) ? 0 : 1;
+    const std::string_view(&rows)[9] = row == 0 ? spriteA[frame] : spriteB[frame];
+    px.pixelMap(entity.x - 6, entity.y - 5, Rows(rows), legend);
 }
 
 MiniGameDefinition AlienAttackGame::definition() const

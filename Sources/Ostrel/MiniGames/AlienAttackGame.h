@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class MiniPixels;
 class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so
@@ -43,4 +44,8 @@ struct AlienAttackGame
     void damageShip(MiniState& state, const std::string& message) const;
     void enemyFire(MiniState& state, double delta) const;
     void ageBursts(MiniState& state, double delta) const;
+
+private:
+    // One alien at its position, legs in step with the time.
+    void drawAlien(MiniPixels& pixels, const MiniEntity& entity, double time) const;
 };

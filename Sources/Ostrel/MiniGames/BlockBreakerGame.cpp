@@ -1,12 +1,14 @@
-// Block breaker rules: launch, sub-stepped flight with wall, paddle and brick bounces, chains, sectors and sparks.
+// Block breaker: launch, sub-stepped flight, paddle and brick bounces, chains, sectors, sparks and the drawing.
 #include "MiniGames/BlockBreakerGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniDrawExtras.h"
 #include "MiniGames/MiniRuleHelpers.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using minirules::set;
@@ -324,10 +326,139 @@ QColor BlockBreakerGame::brickColor(int row, int sector)
     return *second[r];
 }
 
-void BlockBreakerGame::draw(QPainter& context, const MiniState&, const MiniInput&) const
+void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
 {
-    // The playfield until the game's own drawing lands.
-    context.fillRect(QRectF(0, 0, 320, 180), MiniPalette::ink());
+    using Anchor = MiniPixels::Anchor;
+    const QColor& ink = MiniPalette::ink();
+    const QColor& navy = MiniPalette::navy();
+    const QColor& purple = MiniPalette::purple();
+    const QColor& cyan = MiniPalette::cyan();
+    const QColor& white = MiniPalette::white();
+    const QColor black = Qt::black;
+    const auto at = MiniDraw::withOpacity;
+    const int sector = rules::toInt(state["sector"]);
+    const std::span<const MiniEntity> entities = MiniPixels::drawable(state.entities);
+
+    MiniPixels px(context);
+    // Background, slow stars and the ring behind the wall.
+    px.fill(0, 0, 320, 180, ink);
+    MiniDraw::stars(context, state.elapsed * 0.2, purple);
+    px.disc(160, 105, 24, navy);
+    px.disc(160, 105, 20, at(purple, 0.16));
+    px.disc(160, 105, 16, ink);
+
+    // Floor grid: dotted lines converging on the centre, then the cross lines.
+    const QColor grid = at(purple, 0.25);
+    for (int i = 0; i < 8; ++i) {
+        const double x0 = 20 + 40 * i;
+        const double x1 = 160 + 0.22 * (x0 - 160);
+        const int n = std::max(1, int(std::max(std::fabs(x0 - x1), 67.0)));
+        for (int k = 0; k <= n; ++k)
+            px.fill(x1 + (x0 - x1) * k / n, 113 + 67.0 * k / n, 1, 1, grid);
+    }
+    for (const double y : { 119, 126, 137, 152, 174 })
+        px.fill(14, y, 292, 1, grid);
+
+    // Side walls with their lamps.
+    struct Wall
+    {
+        double x;
+        double strip;
+        double line;
+    };
+    static constexpr std::array<Wall, 2> walls { { { 0, 10, 12 }, { 306, 1, 1 } } };
+    const QColor housing = at(purple, 0.65);
+    for (const Wall& wall : walls) {
+        const double x = wall.x;
+        px.fill(x, 17, 14, 163, navy);
+        px.fill(x + wall.strip, 17, 3, 151, cyan);
+        px.fill(x + wall.line, 17, 1, 151, white);
+        for (int k = 0; k < 6; ++k) {
+            const double y = 26 + 25 * k;
+            px.fill(x + 3, y, 5, 15, housing);
+            px.fill(x + 4, y + 2, 3, 4, k % 2 == 0 ? MiniPalette::red() : cyan);
+            px.fill(x + 3, y + 18, 5, 2, ink);
+        }
+    }
+
+    // Header: sector, bricks left and the progress over both walls.
+    px.fill(0, 0, 320, 17, navy);
+    px.fill(14, 17, 292, 2, purple);
+    int bricks = 0;
+    for (const MiniEntity& e : entities)
+        bricks += e.kind == "brick" ? 1 : 0;
+    px.text(QStringLiteral("SECTOR 0") + QString::number(sector), 19, 5, 7, cyan, Anchor::topLeading);
+    px.text(QString::number(bricks) + QStringLiteral(" BLOCKS"), 300, 5, 7, MiniPalette::yellow(), Anchor::topTrailing);
+    px.fill(123, 6, 74, 5, ink);
+    const double broken = state["broken"];
+    px.fill(124, 7, broken >= 56 ? 72 : 72 * broken / 56, 3, MiniPalette::green());
+
+    for (const MiniEntity& e : entities) {
+        if (e.kind != "brick")
+            continue;
+        const QColor c = brickColor(rules::toInt(e.value), sector);
+        const double w = e.w;
+        const double h = e.h;
+        const double x0 = e.x - w / 2;
+        const double y0 = e.y - h / 2;
+        px.fill(x0 + 2, y0 + 3, w, h, at(black, 0.5));
+        px.fill(x0, y0 + 1, w, h - 2, at(c, 0.6));
+        px.fill(x0 + 1, y0, w - 2, h - 2, c);
+        px.fill(x0 + 2, y0 + 1, w - 5, 1, at(white, 0.75));
+        px.fill(x0 + 2, y0 + 2, 1, 4, at(white, 0.45));
+        px.fill(x0 + 3, y0 + h - 3, w - 4, 2, at(black, 0.22));
+        px.fill(x0 + w - 4, y0 + 2, 2, 2, at(white, 0.35));
+        if (e.hp >= 2) {
+            px.fill(x0 + 14, y0, 6, 9, at(white, 0.6));
+            px.fill(x0 + 16, y0 + 2, 2, 5, navy);
+        }
+    }
+    for (const MiniEntity& e : entities) {
+        if (e.kind != "spark")
+            continue;
+        px.fill(e.x, e.y, e.w, e.h, at(brickColor(rules::toInt(e.value), sector), std::max(1 - 2 * e.age, 0.0)));
+    }
+
+    // Paddle: glow, body, edge, core (yellow for a moment after each bounce), then the two end caps.
+    const double pw = state["paddleWidth"];
+    const double pl = state["paddleX"] - pw / 2;
+    const double py = paddleY;
+    px.fill(pl + 3, py + 4, pw - 6, 3, at(purple, 0.35));
+    px.fill(pl + 3, py - 4, pw - 6, 10, navy);
+    px.fill(pl + 4, py - 4, pw - 8, 2, white);
+    px.fill(pl + 7, py - 1, pw - 14, 4, state.elapsed < state["paddleFlash"] ? MiniPalette::yellow() : cyan);
+    px.fill(pl + 9, py, pw - 18, 1, white);
+    for (const double e : { pl, pl + pw - 6 }) {
+        px.fill(e + 1, py - 2, 5, 7, MiniPalette::red());
+        px.fill(e + 2, py - 3, 3, 2, white);
+        px.fill(e + 3, py + 1, 2, 3, MiniPalette::orange());
+    }
+
+    // Ball with its trail while it flies.
+    const double bx = state["ballX"];
+    const double by = state["ballY"];
+    const double flying = state["flying"];
+    if (flying == 1) {
+        const double vx = state["ballVX"];
+        const double vy = state["ballVY"];
+        for (int k = 4; k >= 1; --k) {
+            const double side = k >= 3 ? 2 : 3;
+            px.fill(bx - 0.018 * k * vx - 1, by - 0.018 * k * vy - 1, side, side, at(cyan, 0.65 - 0.1 * k));
+        }
+    }
+    px.disc(bx, by, std::max(1.0, std::trunc(ballRadius)), cyan);
+    px.fill(bx - 1, by - 2, 3, 4, white);
+    px.fill(bx - 2, by - 1, 4, 2, white);
+
+    // Foot: the launch prompt while the ball waits, the danger line otherwise.
+    if (flying == 0 && !state.finished) {
+        px.text(QStringLiteral("TAP TO LAUNCH"), 160, 132, 8, MiniPalette::yellow(), Anchor::top);
+        px.text(QStringLiteral("TURN TO MOVE"), 160, 172, 6, cyan, Anchor::top);
+    } else {
+        const QColor danger = at(MiniPalette::red(), 0.65);
+        for (int x = 18; x <= 290; x += 16)
+            px.fill(x, 178, 8, 2, danger);
+    }
 }
 
 MiniGameDefinition BlockBreakerGame::definition() const

@@ -1,13 +1,17 @@
-// Hoops rules: launch velocity, sub-stepped flight with backboard, rim and floor, baskets, sway and confetti.
+// Hoops: launch velocity, flight with backboard, rim and floor, baskets, sway, confetti and the drawing.
 #include "MiniGames/HoopsGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniDrawExtras.h"
 #include "MiniGames/MiniRuleHelpers.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <span>
+#include <string_view>
 
 using minirules::set;
 using minirules::show;
@@ -263,10 +267,280 @@ void HoopsGame::updateConfetti(MiniState& state, double delta) const
     minirules::removeIf(state, [](const MiniEntity& e) { return e.age > 0.9; });
 }
 
-void HoopsGame::draw(QPainter& context, const MiniState&, const MiniInput&) const
+namespace {
+
+using Ink = MiniPixels::Ink;
+using Rows = std::span<const std::string_view>;
+
+constexpr std::string_view playerRows[]
+    = { "   hhhh   ", "  hssslh  ", "  sssllh  ", "   sss    ", " cyyyyc   ", " cwwyyc   ", " cyyyyc   ", " cyyyyc   ",
+          " cyycyc   ", " cbbybc   ", "  ss ss   ", "  ss ss   ", "  ww ww   ", " www www  " };
+
+const QColor& playerSkin()
 {
-    // The playfield until the game's own drawing lands.
-    context.fillRect(QRectF(0, 0, 320, 180), MiniPalette::ink());
+    static const QColor color = QColor::fromRgbF(0.67f, 0.36f, 0.2f);
+    return color;
+}
+
+const QColor& playerSkinLight()
+{
+    static const QColor color = QColor::fromRgbF(0.9f, 0.57f, 0.3f);
+    return color;
+}
+
+} // namespace
+
+void HoopsGame::draw(QPainter& context, const MiniState& state, const MiniInput& input) const
+{
+    const auto at = MiniDraw::withOpacity;
+    MiniPixels px(context);
+    drawArena(px, state);
+    drawHoop(px, state);
+    drawPlayer(px, state);
+    if (state["flying"] == 0 && !state.finished)
+        drawPreview(px, state, input);
+
+    const double bx = state["ballX"];
+    const double by = state["ballY"];
+    const double shadow = std::max(9 - 0.025 * (floorY - by), 3.0);
+    px.fill(bx - shadow, floorY, 2 * shadow, 2, at(MiniPalette::ink(), 0.3));
+    if (state["flying"] == 1) {
+        const double vx = state["ballVX"];
+        const double vy = state["ballVY"];
+        for (int i = 3; i >= 1; --i)
+            px.disc(bx - 0.027 * i * vx, by - 0.027 * i * vy, 2, at(MiniPalette::orange(), 0.3 - 0.055 * i));
+    }
+    drawBall(px, bx, by, state["spin"]);
+
+    const QColor* const confetti[]
+        = { &MiniPalette::yellow(), &MiniPalette::cyan(), &MiniPalette::red(), &MiniPalette::white() };
+    for (const MiniEntity& e : MiniPixels::drawable(state.entities)) {
+        const QColor& colour = *confetti[std::clamp(MiniPixels::whole(e.value), std::int64_t(0), std::int64_t(3))];
+        px.fill(e.x, e.y, e.age < 0.4 ? 2 : 1, 3, at(colour, std::max(1 - e.age, 0.0)));
+    }
+
+    drawHUD(px, state, input);
+}
+
+void HoopsGame::drawBall(MiniPixels& px, double x, double y, double spin) const
+{
+    static const QColor seam = QColor::fromRgbF(0.42f, 0.13f, 0.04f);
+    const double r = std::trunc(ballRadius);
+    px.disc(x, y, r + 1, MiniPalette::ink());
+    px.disc(x, y, r, MiniPalette::orange());
+    px.fill(x - 2, y - 3, 3, 1, MiniPalette::yellow());
+    const double c = std::cos(spin);
+    const double s = std::sin(spin);
+    px.blockLine(x - 3 * c, y - 3 * s, x + 3 * c, y + 3 * s, 1, seam);
+    px.blockLine(x + 3 * s, y - 3 * c, x - 3 * s, y + 3 * c, 1, seam);
+    px.fill(x + 2, y + 2, 1, 1, MiniPalette::red());
+}
+
+void HoopsGame::drawPreview(MiniPixels& px, const MiniState& state, const MiniInput& input) const
+{
+    const Velocity v = velocity(input);
+    const double g = gravity;
+    const double hoopX = state["hoopX"];
+    const double hoopY = state["hoopY"];
+    const double disc = v.y * v.y - 2 * g * (launchY - hoopY);
+    const bool reaches = !(disc < 0);
+    const double xh = reaches ? launchX + v.x * ((std::sqrt(disc) - v.y) / g) : 0;
+    const bool onTarget = reaches && std::fabs(xh - hoopX) <= rimHalfWidth - ballRadius - 1;
+    const QColor& colour = onTarget ? MiniPalette::green() : MiniPalette::yellow();
+    const QString label = !reaches ? QStringLiteral("TILT UP FOR MORE ARC")
+        : onTarget                 ? QStringLiteral("TAP TO SHOOT")
+                                   : QStringLiteral("LINE UP THE ARC");
+
+    const QColor dot = MiniDraw::withOpacity(colour, 0.75);
+    for (int i = 1; i <= 24; ++i) {
+        const double t = 0.075 * i;
+        const double x = launchX + v.x * t;
+        const double y = launchY + v.y * t + 0.5 * g * t * t;
+        if (y >= 22 && y < floorY - ballRadius && x < 315)
+            px.fill(x, y, i % 3 == 0 ? 2 : 1, 2, dot);
+    }
+    if (reaches && 82 < xh && xh < 309) {
+        px.blockLine(xh - 3, hoopY - 5, xh + 3, hoopY - 5, 1, colour);
+        px.blockLine(xh, hoopY - 8, xh, hoopY - 2, 1, colour);
+    }
+    px.text(label, 134, 104, 6, colour, MiniPixels::Anchor::top);
+}
+
+void HoopsGame::drawHoop(MiniPixels& px, const MiniState& state) const
+{
+    const auto at = MiniDraw::withOpacity;
+    const QColor& white = MiniPalette::white();
+    const double hx = state["hoopX"];
+    const double hy = state["hoopY"];
+    const double r = rimHalfWidth;
+    const double elapsed = state.elapsed;
+
+    // Pole, brace and foot.
+    px.fill(hx + 31, 57, 8, 84, MiniPalette::ink());
+    px.fill(hx + 32, 58, 3, 81, at(MiniPalette::cyan(), 0.65));
+    px.blockLine(hx + 21, hy - 12, hx + 34, hy + 3, 3, white);
+    px.fill(hx + 23, 138, 24, 8, MiniPalette::navy());
+    px.fill(hx + 25, 138, 20, 2, MiniPalette::cyan());
+
+    // Backboard; its stripe flashes after a board contact.
+    px.fill(hx + 16, hy - 36, 9, 42, MiniPalette::ink());
+    px.fill(hx + 17, hy - 35, 6, 39, white);
+    px.fill(
+        hx + 18, hy - 31, 3, 28, elapsed < state["boardFlash"] ? MiniPalette::yellow() : at(MiniPalette::cyan(), 0.5));
+    px.fill(hx + 17, hy - 16, 3, 13, MiniPalette::red());
+    px.fill(hx + 13, hy - 1, 5, 3, MiniPalette::red());
+
+    // Net, swaying for a moment after a basket.
+    const double sway = elapsed < state["netUntil"] ? 3 * std::sin(34 * elapsed) : 0;
+    const QColor strand = at(white, 0.9);
+    for (int i = 0; i <= 6; ++i)
+        px.blockLine(hx - r + i * 2 * r / 6, hy + 2, hx - 7 + i * 7.0 / 3 + sway, hy + 19, 1, strand);
+    const QColor rung = at(white, 0.75);
+    for (int j = 0; j <= 2; ++j)
+        px.blockLine(hx - r + 2 * (j + 1), hy + 6 + 5 * j, hx + r - 2 * (j + 1), hy + 6 + 5 * j, 1, rung);
+
+    // Rim, flashing after a rim contact.
+    px.fill(hx - r - 2, hy - 2, 2 * r + 4, 4, MiniPalette::ink());
+    px.fill(hx - r, hy - 1, 2 * r, 2, elapsed < state["rimFlash"] ? MiniPalette::yellow() : MiniPalette::red());
+    px.fill(hx - r + 1, hy - 1, 2 * r - 2, 1, MiniPalette::orange());
+
+    if (state["baskets"] >= 3) {
+        const QColor& cyan = MiniPalette::cyan();
+        px.blockLine(hx - 17, hy - 17, hx - 23, hy - 17, 1, cyan);
+        px.blockLine(hx - 23, hy - 17, hx - 20, hy - 20, 1, cyan);
+        px.blockLine(hx - 23, hy - 17, hx - 20, hy - 14, 1, cyan);
+    }
+}
+
+void HoopsGame::drawPlayer(MiniPixels& px, const MiniState& state) const
+{
+    static const Ink player[] = { { 'h', MiniPalette::ink() }, { 's', playerSkin() }, { 'l', playerSkinLight() },
+        { 'y', MiniPalette::yellow() }, { 'c', MiniPalette::cyan() }, { 'w', MiniPalette::white() },
+        { 'b', MiniPalette::navy() } };
+    px.pixelMap(37, 126, Rows(playerRows), player, 2);
+    if (state.elapsed < state["releaseUntil"]) {
+        // Follow-through after a shot.
+        px.blockLine(46, 137, 48, 121, 3, playerSkin());
+        px.blockLine(48, 121, 56, 118, 2, playerSkinLight());
+        px.blockLine(54, 138, 59, 124, 3, playerSkin());
+        px.blockLine(59, 124, 64, 119, 2, playerSkinLight());
+    } else {
+        px.blockLine(46, 137, 50, 131, 3, playerSkin());
+        px.blockLine(50, 131, 57, 132, 2, playerSkinLight());
+        px.blockLine(54, 138, 62, 134, 3, playerSkin());
+    }
+}
+
+void HoopsGame::drawArena(MiniPixels& px, const MiniState& state) const
+{
+    const auto at = MiniDraw::withOpacity;
+    const QColor& ink = MiniPalette::ink();
+    const QColor& navy = MiniPalette::navy();
+    const QColor& cyan = MiniPalette::cyan();
+    const QColor& white = MiniPalette::white();
+    const double elapsed = state.elapsed;
+
+    px.fill(0, 0, 320, 180, ink);
+    for (const double y : { 23, 41, 63, 85 }) {
+        px.fill(0, y, 320, 16, navy);
+        px.fill(0, y + 15, 320, 2, at(cyan, 0.3));
+    }
+    const QColor ray = at(cyan, 0.12);
+    for (int k = 0; k < 8; ++k)
+        px.blockLine(160, 13, 46 * k - 15, 45, 2, ray);
+    for (int k = 0; k < 6; ++k) {
+        const double x = 17 + 56 * k;
+        px.fill(x - 3, 25, 13, 5, navy);
+        px.fill(x, 26, 7, 2, MiniPalette::yellow());
+        px.fill(x + 1, 26, 4, 1, white);
+    }
+
+    // The crowd hops and raises its arms while it cheers.
+    static const QColor skins[] = { QColor::fromRgbF(0.97f, 0.7f, 0.42f), QColor::fromRgbF(0.56f, 0.3f, 0.19f) };
+    const QColor* const shirts[]
+        = { &MiniPalette::cyan(), &MiniPalette::red(), &MiniPalette::yellow(), &MiniPalette::purple() };
+    const bool cheering = elapsed < state["cheerUntil"];
+    const int beat = rules::positiveModulo(MiniPixels::whole(std::floor(9 * elapsed)), 2);
+    for (int r = 0; r < 4; ++r) {
+        const double bodyOpacity = 0.65 + 0.1 * r;
+        for (int i = 0; i < 39; ++i) {
+            const double hop = cheering ? 2 * ((i + beat) % 2) : 0;
+            const double x = (r % 2 == 0 ? -8 : -4) + 9 * i;
+            const double y = 47 + 16 * r - hop;
+            const QColor& shirt = *shirts[(r + 3 * i) % 4];
+            px.fill(x + 1, y, 3, 3, skins[(r + i) % 2]);
+            px.fill(x, y + 3, 5, 5, at(shirt, bodyOpacity));
+            px.fill(x + 1, y - 1, 3, 1, ink);
+            if (cheering && i % 3 == 0) {
+                px.fill(x - 2, y, 2, 5, shirt);
+                px.fill(x + 5, y - 1, 2, 5, shirt);
+            }
+        }
+    }
+
+    // Courtside board.
+    px.fill(0, 109, 320, 11, cyan);
+    px.fill(0, 111, 320, 7, navy);
+    const QColor panel = at(cyan, 0.4);
+    for (int k = 0; k < 9; ++k)
+        px.fill(6 + 39 * k, 113, 20, 3, panel);
+
+    // Wooden floor.
+    static const QColor floorLight = QColor::fromRgbF(0.94f, 0.63f, 0.25f);
+    static const QColor floorDark = QColor::fromRgbF(0.74f, 0.37f, 0.13f);
+    px.fill(0, 120, 320, 60, floorLight);
+    const QColor seam = at(floorDark, 0.6);
+    const QColor sheen = at(white, 0.13);
+    for (int j = 0; j < 7; ++j) {
+        const double y = 121 + 9 * j;
+        px.fill(0, y, 320, 1, floorDark);
+        for (int k = 0; k < 8; ++k) {
+            const double x = (j % 2 == 1 ? 24 : 0) + 48 * k;
+            px.fill(x, y, 1, 9, seam);
+            px.fill(x + 4, y + 3, 27, 1, sheen);
+        }
+    }
+
+    // Court marking, the line across, the arc and the player's mark.
+    px.polygon({ { 206, 123 }, { 263, 123 }, { 311, 172 }, { 176, 172 } }, at(cyan, 0.65));
+    px.blockLine(206, 123, 176, 172, 1, white);
+    px.blockLine(263, 123, 311, 172, 1, white);
+    px.blockLine(176, 172, 311, 172, 1, white);
+    px.blockLine(0, 166, 320, 166, 1, at(white, 0.55));
+    const QColor arc = at(white, 0.8);
+    for (int i = 0; i <= 57; ++i) {
+        const double a = std::numbers::pi * i / 57;
+        px.fill(232 + 144 * std::cos(a), 124 + 38 * std::sin(a), 3, 1, arc);
+    }
+    px.fill(42, 156, 29, 2, white);
+}
+
+void HoopsGame::drawHUD(MiniPixels& px, const MiniState& state, const MiniInput& input) const
+{
+    using Anchor = MiniPixels::Anchor;
+    const double baskets = state["baskets"];
+    px.fill(0, 0, 320, 20, MiniPalette::ink());
+    px.fill(0, 19, 320, 1, MiniPalette::orange());
+    px.text(QStringLiteral("BALLS %1").arg(MiniPixels::whole(state["balls"])), 8, 6, 7, MiniPalette::yellow(),
+        Anchor::topLeading);
+    px.text(
+        QStringLiteral("BUCKETS %1/10").arg(MiniPixels::whole(baskets)), 160, 6, 7, MiniPalette::white(), Anchor::top);
+    px.text(baskets >= 3 ? QStringLiteral("MOVING RIM") : QStringLiteral("FREE THROW"), 312, 6, 7, MiniPalette::cyan(),
+        Anchor::topTrailing);
+
+    // The arc meter follows the aim's height.
+    px.fill(7, 163, 112, 14, MiniPalette::ink());
+    px.text(QStringLiteral("ARC"), 12, 167, 6, MiniPalette::white(), Anchor::topLeading);
+    px.fill(32, 167, 58, 5, MiniPalette::navy());
+    const double arc = 1 - rules::clamp(input.y, 0, 1);
+    px.fill(33, 168, 56 * arc, 3, MiniPalette::orange());
+    px.fill(60, 166, 1, 7, MiniPalette::white());
+    px.text(QString::number(MiniPixels::whole(arc * 100)), 95, 167, 6, MiniPalette::yellow(), Anchor::topLeading);
+
+    const double streak = state["streak"];
+    if (streak >= 2)
+        px.text(QString::number(MiniPixels::whole(streak)) + QStringLiteral(" IN A ROW"), 312, 168, 7,
+            MiniPalette::ink(), Anchor::topTrailing);
 }
 
 MiniGameDefinition HoopsGame::definition() const

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class MiniPixels;
 class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so
@@ -61,4 +62,13 @@ struct HoopsGame
     void scoreBasket(MiniState& state) const;
     void finishShot(MiniState& state) const;
     void updateConfetti(MiniState& state, double delta) const;
+
+private:
+    // The layers of draw() that have a name of their own.
+    void drawArena(MiniPixels& pixels, const MiniState& state) const;
+    void drawHoop(MiniPixels& pixels, const MiniState& state) const;
+    void drawPlayer(MiniPixels& pixels, const MiniState& state) const;
+    void drawPreview(MiniPixels& pixels, const MiniState& state, const MiniInput& input) const;
+    void drawBall(MiniPixels& pixels, double x, double y, double spin) const;
+    void drawHUD(MiniPixels& pixels, const MiniState& state, const MiniInput& input) const;
 };

@@ -1,7 +1,8 @@
-// Marble run rules: board set-up, tilt, sub-stepped rolling with wall rebounds, holes, gems, the cup and sparks.
+// Marble run: board set-up, tilt, rolling with wall rebounds, holes, gems, the cup, sparks and the drawing.
 #include "MiniGames/MarbleRunGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniDrawExtras.h"
 #include "MiniGames/MiniRuleHelpers.h"
 
 #include <QPainter>
@@ -10,6 +11,9 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
+#include <string_view>
+#include <utility>
 
 using minirules::set;
 using minirules::show;
@@ -293,10 +297,220 @@ void MarbleRunGame::ageSparks(MiniState& state, double delta) const
     minirules::removeIf(state, [](const MiniEntity& e) { return e.kind == "spark" && e.age > 0.5; });
 }
 
-void MarbleRunGame::draw(QPainter& context, const MiniState&, const MiniInput&) const
+namespace {
+
+using Ink = MiniPixels::Ink;
+using Rows = std::span<const std::string_view>;
+
+constexpr std::string_view checkRows[] = { "   C", "  CC", "C C ", " CC " };
+constexpr std::string_view padlockRows[] = { " YYY ", "Y   Y", "YYYYY", "YY YY", "YYYYY" };
+constexpr std::string_view gemRows[]
+    = { "   BB   ", "  BWWB  ", " BWCWWB ", "BWCCHHCB", " BCCHCB ", "  BCCB  ", "   BB   " };
+constexpr std::string_view marbleRows[]
+    = { "  DDDD  ", " DWWWSD ", "DWWHHSSD", "DWHSSSBD", "DHSSSBBD", " DSSBB D", " DBBBDD ", "  DDDD  " };
+constexpr std::string_view downArrowRows[] = { "C C", "CCC", " C " };
+constexpr std::string_view upArrowRows[] = { " C ", "CCC", "C C" };
+
+} // namespace
+
+void MarbleRunGame::draw(QPainter& context, const MiniState& state, const MiniInput& input) const
 {
-    // The playfield until the game's own drawing lands.
-    context.fillRect(QRectF(0, 0, 320, 180), MiniPalette::ink());
+    const auto at = MiniDraw::withOpacity;
+    const double t = state.elapsed;
+    const std::span<const MiniEntity> entities = MiniPixels::drawable(state.entities);
+    MiniPixels px(context);
+
+    // Backdrop and the board with its shadow.
+    px.fill(0, 0, 320, 180, MiniPalette::ink());
+    for (int k = 0; k < 12; ++k)
+        px.fill(0, 16 * k, 320, 1, MiniPalette::navy());
+    px.fill(7, 25, 306, 147, Qt::black);
+    px.fill(10, 27, 300, 142, wood);
+
+    // Four planks with grain and a knot each.
+    const QColor grain = at(woodDark, 0.2);
+    const QColor grainLight = at(railTop, 0.24);
+    for (int i = 0; i < 4; ++i) {
+        const double x = 17 + 74 * i;
+        px.fill(x, 33, 71, 130, at(woodLight, i % 2 == 0 ? 0.65 : 0.45));
+        for (int j = 0; j < 17; ++j) {
+            const double y = 36 + (i % 3) + 8 * j;
+            const int k = 13 * i + 17 * j;
+            px.fill(x + (k % 24), y, 24 + 7 * (j % 4), 1, grain);
+            px.fill(x + 4, y + 3, 41, 1, grainLight);
+        }
+        px.disc(x + 48, 53 + 22 * i, 3, at(wood, 0.8));
+        px.fill(x + 45, 53 + 22 * i, 6, 1, at(woodDark, 0.35));
+    }
+
+    drawRouteHints(px);
+
+    for (const MiniEntity& e : entities) {
+        if (e.kind != "hole")
+            continue;
+        const double r = e.w / 2;
+        px.disc(e.x + 1, e.y + 1, std::max(1.0, r + 2), at(railTop, 0.8));
+        px.disc(e.x, e.y, std::max(1.0, r + 1), woodDark);
+        px.disc(e.x, e.y - 1, std::max(1.0, r - 1), MiniPalette::ink());
+        px.fill(e.x - r + 3, e.y - r + 2, r + 1, 1, Qt::black);
+    }
+
+    const bool open = state["gems"] == 4;
+    for (const MiniEntity& e : entities)
+        if (e.kind == "finish")
+            drawCup(px, e, open, t);
+
+    const QColor wallShadow = at(woodDark, 0.55);
+    const QColor wallMark = at(woodDark, 0.5);
+    for (const MiniEntity& e : entities) {
+        if (e.kind != "wall")
+            continue;
+        const double w = e.w;
+        const double h = e.h;
+        const double left = e.x - w / 2;
+        const double top = e.y - h / 2;
+        px.fill(left + 2, top + 3, w, h, wallShadow);
+        px.fill(left, top, w, h, woodDark);
+        px.fill(left, top, std::max(w - 2, 2.0), std::max(h - 3, 2.0), wood);
+        px.fill(left, top, w, 2, railTop);
+        px.fill(left, top, 2, h - 2, woodLight);
+        if (h > 25) {
+            // Marks every 13 units down the wall; only those that can be seen are drawn.
+            const double end = std::trunc(h - 3);
+            const double first = std::max(0.0, std::ceil((MiniPixels::minY - 4 - top - 7) / 13));
+            for (double m = first; m < first + 20; ++m) {
+                const double d = 7 + 13 * m;
+                if (!(d < end) || top + d > MiniPixels::maxY)
+                    break;
+                px.fill(left + 3, top + d, 2, 4, wallMark);
+            }
+        }
+    }
+
+    for (const auto& [x, y] : { std::pair { 13.0, 30.0 }, { 307.0, 30.0 }, { 13.0, 166.0 }, { 307.0, 166.0 } }) {
+        px.disc(x, y, 2, MiniPalette::yellow());
+        px.fill(x - 1, y, 3, 1, woodDark);
+    }
+
+    const Ink check[] = { { 'C', at(MiniPalette::cyan(), 0.75) } };
+    const QColor socket = at(wood, 0.7);
+    for (const MiniEntity& e : entities) {
+        if (e.kind != "gem")
+            continue;
+        if (e.hp < 1) {
+            px.disc(e.x, e.y, 5, socket);
+            px.pixelMap(e.x - 2, e.y - 2, Rows(checkRows), check);
+        } else {
+            drawGem(px, e.x, e.y, t + e.value);
+        }
+    }
+
+    for (const MiniEntity& e : entities)
+        if (e.kind == "spark")
+            px.fill(e.x, e.y, 2, 2, at(MiniPalette::cyan(), std::max(1 - 2 * e.age, 0.0)));
+
+    const double fallUntil = state["fallUntil"];
+    if (t < fallUntil)
+        px.disc(state["fallX"], state["fallY"], std::max(7 * (fallUntil - t), 1.0), at(MiniPalette::white(), 0.55));
+
+    // The marble blinks while it is frozen at a start or checkpoint.
+    if (!(t < state["respawnUntil"]) || MiniPixels::evenWhole(12 * t))
+        drawMarble(px, state);
+
+    drawDashboard(px, state, input);
+}
+
+void MarbleRunGame::drawRouteHints(MiniPixels& px) const
+{
+    const Ink arrow[] = { { 'C', MiniDraw::withOpacity(woodDark, 0.25) } };
+    for (const double x : { 45.0, 197.0 })
+        px.pixelMap(x - 1, 72, Rows(downArrowRows), arrow);
+    for (const double x : { 121.0, 275.0 })
+        px.pixelMap(x - 1, 130, Rows(upArrowRows), arrow);
+    px.text(QStringLiteral("START"), 42, 39, 5, MiniDraw::withOpacity(woodDark, 0.7), MiniPixels::Anchor::top);
+}
+
+void MarbleRunGame::drawCup(MiniPixels& px, const MiniEntity& entity, bool open, double time) const
+{
+    const double x = entity.x;
+    const double y = entity.y;
+    px.fill(x - 13, y - 11, 27, 23, woodDark);
+    const QColor light = MiniDraw::withOpacity(MiniPalette::white(), open ? 1.0 : 0.45);
+    for (int a = 0; a < 5; ++a)
+        for (int b = 0; b < 6; ++b)
+            px.fill(x - 12 + 4 * b, y - 10 + 4 * a, 4, 4, (a + b) % 2 == 0 ? light : MiniPalette::ink());
+    px.disc(x, y, 7, open ? MiniPalette::green() : woodDark);
+    px.disc(x, y, 4, MiniPalette::ink());
+    if (!open) {
+        const Ink padlock[] = { { 'Y', MiniPalette::yellow() } };
+        px.pixelMap(x - 2, y - 3, Rows(padlockRows), padlock);
+    } else if (MiniPixels::evenWhole(5 * time)) {
+        const QColor& frame = MiniPalette::yellow();
+        px.fill(x - 14, y - 12, 29, 1, frame);
+        px.fill(x - 14, y - 12 + 25 - 1, 29, 1, frame);
+        px.fill(x - 14, y - 12, 1, 25, frame);
+        px.fill(x - 14 + 29 - 1, y - 12, 1, 25, frame);
+    }
+}
+
+void MarbleRunGame::drawGem(MiniPixels& px, double x, double y, double time) const
+{
+    static const Ink gem[] = { { 'B', QColor::fromRgbF(0.04f, 0.28f, 0.45f) }, { 'W', QColor(Qt::white) },
+        { 'C', MiniPalette::cyan() }, { 'H', QColor::fromRgbF(0.1f, 0.5f, 0.8f) } };
+    px.disc(x + 1, y + 5, 4, MiniDraw::withOpacity(woodDark, 0.35));
+    // A time that is not finite leaves the gem resting instead of hiding it.
+    const double bob = std::floor(1.2 * std::sin(3 * time));
+    px.pixelMap(x - 4, y - 5 + (std::isfinite(bob) ? bob : 0), Rows(gemRows), gem);
+    if (MiniPixels::whole(3 * time) % 4 == 0) {
+        px.blockLine(x + 5, y - 7, x + 5, y - 3, 1, MiniPalette::white());
+        px.blockLine(x + 3, y - 5, x + 7, y - 5, 1, MiniPalette::white());
+    }
+}
+
+void MarbleRunGame::drawMarble(MiniPixels& px, const MiniState& state) const
+{
+    static const Ink marble[]
+        = { { 'D', MiniPalette::ink() }, { 'W', MiniPalette::white() }, { 'H', QColor::fromRgbF(0.7f, 0.89f, 1.0f) },
+              { 'S', QColor::fromRgbF(0.43f, 0.58f, 0.7f) }, { 'B', QColor::fromRgbF(0.15f, 0.24f, 0.4f) } };
+    const double mx = state["x"];
+    const double my = state["y"];
+    px.disc(mx + 2, my + 3, 5, MiniDraw::withOpacity(woodDark, 0.5));
+    if (state.elapsed < state["brakeUntil"]) {
+        px.disc(mx, my, 7, MiniDraw::withOpacity(MiniPalette::cyan(), 0.45));
+        px.disc(mx, my, 6, woodLight);
+    }
+    px.pixelMap(mx - 4, my - 4, Rows(marbleRows), marble);
+    const double roll = state["roll"];
+    px.fill(mx + std::floor(2 * std::sin(roll)), my + std::floor(2 * std::cos(roll)), 1, 1,
+        MiniDraw::withOpacity(MiniPalette::white(), 0.5));
+}
+
+void MarbleRunGame::drawDashboard(MiniPixels& px, const MiniState& state, const MiniInput& input) const
+{
+    using Anchor = MiniPixels::Anchor;
+    px.text(QStringLiteral("BOARD %1/3").arg(MiniPixels::whole(state["board"])), 12, 8, 8, MiniPalette::yellow(),
+        Anchor::topLeading);
+    px.text(QStringLiteral("GEMS %1/4").arg(MiniPixels::whole(state["gems"])), 115, 8, 8, MiniPalette::cyan(),
+        Anchor::topLeading);
+
+    const double readyAt = state["brakeReadyAt"];
+    const bool recharging = state.elapsed < readyAt;
+    if (recharging)
+        px.text(QStringLiteral("RECHARGING"), 210, 6, 6, MiniPalette::cyan(), Anchor::topLeading);
+    else
+        px.text(QStringLiteral("TAP: BRAKE"), 210, 6, 6, MiniPalette::white(), Anchor::topLeading);
+    px.fill(210, 16, 61, 3, MiniPalette::navy());
+    const double p = recharging ? rules::clamp(1 - (readyAt - state.elapsed) / 0.85, 0, 1) : 1.0;
+    px.fill(210, 16, 61 * p, 3, recharging ? MiniPalette::yellow() : MiniPalette::cyan());
+
+    // The tilt the marble feels, dead zone included.
+    px.frame(287, 4, 21, 18, MiniDraw::withOpacity(MiniPalette::white(), 0.4), 1);
+    px.blockLine(297, 7, 297, 19, 1, MiniPalette::navy());
+    px.blockLine(290, 13, 305, 13, 1, MiniPalette::navy());
+    px.fill(296 + 7 * tilt(input.x), 12 + 6 * tilt(input.y), 3, 3, MiniPalette::cyan());
+
+    px.text(QString::fromUtf8("TILT GENTLY  \u00B7  GEMS SAVE YOUR SPOT"), 160, 173, 5,
+        MiniDraw::withOpacity(MiniPalette::white(), 0.65), Anchor::top);
 }
 
 MiniGameDefinition MarbleRunGame::definition() const

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+class MiniPixels;
 class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so
@@ -48,4 +49,12 @@ struct MarbleRunGame
     bool collectOrFall(MiniState& state) const;
     void addSparks(MiniState& state, double x, double y) const;
     void ageSparks(MiniState& state, double delta) const;
+
+private:
+    // The layers of draw() that have a name of their own.
+    void drawRouteHints(MiniPixels& pixels) const;
+    void drawCup(MiniPixels& pixels, const MiniEntity& entity, bool open, double time) const;
+    void drawGem(MiniPixels& pixels, double x, double y, double time) const;
+    void drawMarble(MiniPixels& pixels, const MiniState& state) const;
+    void drawDashboard(MiniPixels& pixels, const MiniState& state, const MiniInput& input) const;
 };

@@ -5,6 +5,7 @@
 #include "MiniGames/MiniGamePreviewExporter.h"
 #include "Shell/OstrelRootView.h"
 #include "Shell/Theme.h"
+#include "Platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 std::optional<std::string> OstrelApp::exportDirectory(const std::vector<std::string>& arguments)
@@ -52,13 +54,20 @@ int OstrelApp::main(int argc, char** argv)
         QApplication application(argc, argv);
         return runExport(*directory);
     }
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pimlox"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pimlox"));
-    applyDarkAppearance(application);
-    OstrelApp app;
-    app.exec();
-    return 0;
+    {
+        QApplication application(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Pimlox"));
+        QApplication::setApplicationDisplayName(QStringLiteral("Pimlox"));
+        applyDarkAppearance(application);
+        OstrelApp app;
+        app.exec();
+    }
+    // Everything the program keeps is written by now. Qt Multimedia's sound-server thread can
+    // still deliver a stream callback while its global engine is torn down among the static
+    // destructors, which crashes an otherwise clean quit; so the process ends here.
+    UserDefaults::standard().synchronize();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 void OstrelApp::applyDarkAppearance(QApplication& application)

@@ -1,0 +1,176 @@
+// Pixel-art drawing of one mini-game frame, bounded against extreme restored values.
+#include "MiniGames/MiniDrawExtras.h"
+
+#include "Common/RulesMath.h"
+#include "MiniGames/MiniGameCore.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// A size rounded up; negative or not a number becomes 0.
+double wholeSize(double size)
+{
+    const double up = std::ceil(size);
+    return up > 0 ? up : 0;
+}
+
+} // namespace
+
+MiniPixels::MiniPixels(QPainter& painter)
+    : m_painter(painter)
+{
+    m_painter.save();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+MiniPixels::~MiniPixels()
+{
+    m_painter.restore();
+}
+
+void MiniPixels::fill(double x, double y, double w, double h, const QColor& color)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || color.alpha() == 0)
+        return;
+    double left = std::floor(x);
+    double top = std::floor(y);
+    double right = left + wholeSize(w);
+    double bottom = top + wholeSize(h);
+    // Cut to whole units beyond the visible playfield, so the snapped edges stay where they were.
+    left = std::max(left, minX);
+    top = std::max(top, minY);
+    right = std::min(right, maxX);
+    bottom = std::min(bottom, maxY);
+    if (!(right > left) || !(bottom > top))
+        return;
+    m_painter.fillRect(QRectF(left, top, right - left, bottom - top), color);
+}
+
+void MiniPixels::disc(double cx, double cy, double radius, const QColor& color)
+{
+    if (!std::isfinite(cx) || !std::isfinite(cy))
+        return;
+    const int r = std::clamp(rules::toInt(radius), 1, mostRadius);
+    // Only the rows that can be seen; the others would be cut away whole.
+    const int first = int(std::clamp(std::floor(minY - cy) - 1, -double(r), double(r) + 1));
+    const int last = int(std::clamp(std::ceil(maxY - cy) + 1, -double(r) - 1, double(r)));
+    for (int dy = first; dy <= last; ++dy) {
+        const double half = std::floor(std::sqrt(double(std::max(r * r - dy * dy, 0))));
+        fill(cx - half, cy + dy, 2 * half + 1, 1, color);
+    }
+}
+
+void MiniPixels::blockLine(double ax, double ay, double bx, double by, double size, const QColor& color)
+{
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by))
+        return;
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    const double longest = std::max(std::fabs(dx), std::fabs(dy));
+    const int n = std::isfinite(longest) ? int(std::clamp(std::trunc(longest), 1.0, double(mostLineSteps))) : 1;
+    for (int k = 0; k <= n; ++k) {
+        const double f = double(k) / double(n);
+        fill(ax + dx * f, ay + dy * f, size, size, color);
+    }
+}
+
+void MiniPixels::pixelMap(
+    double left, double top, std::span<const std::string_view> rows, std::span<const Ink> legend, double cell)
+{
+    if (!std::isfinite(left) || !std::isfinite(top))
+        return;
+    const auto colourOf = [&legend](char key) -> const QColor* {
+        for (const Ink& ink : legend)
+            if (ink.key == key)
+                return &ink.color;
+        return nullptr;
+    };
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string_view row = rows[r];
+        std::size_t c = 0;
+        while (c < row.size()) {
+            // A run of one character is one rectangle: the same cells, without seams between them.
+            std::size_t end = c + 1;
+            while (end < row.size() && row[end] == row[c])
+                ++end;
+            if (const QColor* colour = colourOf(row[c]))
+                fill(left + double(c) * cell, top + double(r) * cell, double(end - c) * cell, cell, *colour);
+            c = end;
+        }
+    }
+}
+
+void MiniPixels::frame(double x, double y, double w, double h, const QColor& color, double width)
+{
+    for (const QRectF& bar : MiniDraw::frameBars(QRectF(x, y, w, h), width))
+        fill(bar.x(), bar.y(), bar.width(), bar.height(), color);
+}
+
+void MiniPixels::polygon(std::initializer_list<QPointF> corners, const QColor& color)
+{
+    for (const QPointF& p : corners)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return;
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addPolygon(QPolygonF(QList<QPointF>(corners)));
+    path.closeSubpath();
+    m_painter.fillPath(path, color);
+}
+
+QFont MiniPixels::labelFont(int size)
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("JetBrains Mono"), QStringLiteral("DejaVu Sans Mono") });
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setWeight(QFont::Black);
+    font.setPixelSize(std::max(size, 1));
+    // Unhinted outlines scale with the canvas, so a label keeps its proportions at every size.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(false);
+    return font;
+}
+
+void MiniPixels::text(const QString& text, double x, double y, int size, const QColor& color, Anchor anchor)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || text.isEmpty())
+        return;
+    // The labels use a handful of sizes; each face is made once.
+    static const std::array<QFont, 17> fonts = [] {
+        std::array<QFont, 17> made;
+        for (int s = 0; s < int(made.size()); ++s)
+            made[std::size_t(s)] = labelFont(s);
+        return made;
+    }();
+    const QFont font = size >= 0 && size < int(fonts.size()) ? fonts[std::size_t(size)] : labelFont(size);
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text);
+    double left = x;
+    if (anchor == Anchor::top)
+        left = x - width / 2;
+    else if (anchor == Anchor::topTrailing)
+        left = x - width;
+    m_painter.setFont(font);
+    m_painter.setPen(color);
+    m_painter.drawText(QPointF(left, y + metrics.ascent()), text);
+}
+
+std::int64_t MiniPixels::whole(double value)
+{
+    return rules::toInt64(value);
+}
+
+bool MiniPixels::evenWhole(double value)
+{
+    return whole(value) % 2 == 0;
+}

@@ -1,0 +1,86 @@
+// Pixel-art drawing of one mini-game frame: rectangles on whole units, discs, block lines, pixel maps and labels.
+#pragma once
+
+#include "MiniGames/MiniState.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+
+// Draws the shapes of one frame through one painter set-up (antialiased default fill, as the game drawings ask).
+// Every rectangle has its origin rounded down and its size rounded up, a negative or NaN size counting as 0.
+// A shape with a coordinate that is not finite is skipped, and every fill is cut to a margin around the playfield,
+// so that extreme restored values neither reach the rasterizer nor make a frame slow.
+class MiniPixels
+{
+public:
+    // Which point of a text's box sits on the given point.
+    enum class Anchor { topLeading, top, topTrailing };
+
+    // One legend entry of a pixel map: the character and its colour.
+    struct Ink
+    {
+        char key;
+        QColor color;
+    };
+
+    // The playfield margin beyond which nothing can be seen; fills are cut to it.
+    static constexpr double minX = -32;
+    static constexpr double minY = -32;
+    static constexpr double maxX = 352;
+    static constexpr double maxY = 212;
+    // Far larger than the playfield's diagonal; a computed radius is cut to it.
+    static constexpr int mostRadius = 400;
+    // Far more squares than any line across the playfield needs.
+    static constexpr int mostLineSteps = 4096;
+
+    explicit MiniPixels(QPainter& painter);
+    ~MiniPixels();
+    MiniPixels(const MiniPixels&) = delete;
+    MiniPixels& operator=(const MiniPixels&) = delete;
+
+    void fill(double x, double y, double w, double h, const QColor& color);
+    // A disc of whole radius R (the integer part of `radius`, at least 1): 2R + 1 rows, row dy being
+    // (cx - s, cy + dy, 2s + 1, 1) with s = floor(sqrt(R^2 - dy^2)).
+    void disc(double cx, double cy, double radius, const QColor& color);
+    // n + 1 squares of side `size` at a + (b - a) * k / n, n = max(1, whole part of the larger of |bx - ax| and
+    // |by - ay|).
+    void blockLine(double ax, double ay, double bx, double by, double size, const QColor& color);
+    // The character in row r, column c is the cell (left + c * cell, top + r * cell, cell x cell) in its legend
+    // colour; characters without one are left transparent.
+    void pixelMap(
+        double left, double top, std::span<const std::string_view> rows, std::span<const Ink> legend, double cell = 1);
+    // MiniDraw::frame's four bars (top, bottom, left, right; corners filled twice), cut like every other fill.
+    void frame(double x, double y, double w, double h, const QColor& color, double width);
+    // A filled polygon (the one shape that is not made of rectangles).
+    void polygon(std::initializer_list<QPointF> corners, const QColor& color);
+    // A label in the monospaced face of black weight, `size` playfield units high.
+    void text(const QString& text, double x, double y, int size, const QColor& color, Anchor anchor);
+
+    [[nodiscard]] QPainter& painter() { return m_painter; }
+
+    // The monospaced black-weight face of the game labels at a size in playfield units.
+    [[nodiscard]] static QFont labelFont(int size);
+    // The entities a frame draws: at most as many as a valid state may hold, so a damaged list cannot stall it.
+    [[nodiscard]] static std::span<const MiniEntity> drawable(const std::vector<MiniEntity>& entities)
+    {
+        return std::span<const MiniEntity>(entities.data(), std::min(entities.size(), MiniState::maxEntities));
+    }
+    // The whole part of a restored number, saturating; NaN counts as 0.
+    [[nodiscard]] static std::int64_t whole(double value);
+    // Whether the whole part of the number is even (NaN and saturated values included).
+    [[nodiscard]] static bool evenWhole(double value);
+
+private:
+    QPainter& m_painter;
+};
