@@ -46,6 +46,28 @@ struct MiniGameDefinition
     [[nodiscard]] PimloxGame metadata() const;
 };
 
+// A game's settings, rules and drawing (its settings object, copied by value) as a definition.
+template <typename Game>
+MiniGameDefinition miniGameDefinition(const Game& game, const QColor& accent)
+{
+    MiniGameDefinition d;
+    d.id = game.id;
+    d.title = game.title;
+    d.tagline = game.tagline;
+    d.instructions = game.instructions;
+    d.unlockScore = game.unlockScore;
+    d.accent = accent;
+    d.actionLabel = game.actionLabel;
+    d.showsCrosshair = game.showsCrosshair;
+    d.makeState = [game](std::uint64_t seed) { return game.makeState(seed); };
+    d.update = [game](MiniState& state, double delta, const MiniInput& input) { game.update(state, delta, input); };
+    d.action = [game](MiniState& state, const MiniInput& input) { game.action(state, input); };
+    d.draw = [game](QPainter& context, const MiniState& state, const MiniInput& input) {
+        game.draw(context, state, input);
+    };
+    return d;
+}
+
 // The longest time one frame step advances a game.
 inline constexpr double miniMaxStep = 0.05;
 
