@@ -21,8 +21,7 @@
 
 namespace {
 
-const std::vector<std::string> libraryIDs { "block-breaker", "rally", "marble-run", "alien-attack", "hoops",
-    "tennis" };
+const std::vector<std::string> libraryIDs { "block-breaker", "rally", "marble-run", "alien-attack", "hoops", "tennis" };
 
 // The catalog as the arcade writes it, byte for byte.
 const char* const expectedCatalog = R"([

@@ -46,8 +46,8 @@ TEST(MiniGameCanvas, EachPlayfieldUnitIsThreePixelsAtPreviewSize)
         for (int y = 60; y < 63; ++y)
             EXPECT_EQ(image.pixel(x, y), rgb(MiniPalette::yellow())) << x << "," << y;
     }
-    for (const QPoint p : { QPoint(29, 61), QPoint(33, 61), QPoint(31, 59), QPoint(31, 63), QPoint(0, 0),
-             QPoint(959, 539) })
+    for (const QPoint p :
+        { QPoint(29, 61), QPoint(33, 61), QPoint(31, 59), QPoint(31, 63), QPoint(0, 0), QPoint(959, 539) })
         EXPECT_EQ(image.pixel(p), rgb(MiniPalette::ink())) << p.x() << "," << p.y();
 }
 
@@ -75,8 +75,8 @@ TEST(MiniGameCanvas, CrosshairIsAFramedCrossWithARedCentre)
     // The frame around (155, 85, 11, 11), two units thick.
     for (const QPoint p : { QPoint(155, 85), QPoint(165, 95), QPoint(156, 86), QPoint(165, 85), QPoint(155, 94) })
         EXPECT_EQ(image.pixel(p), black) << p.x() << "," << p.y();
-    for (const QPoint p : { QPoint(157, 87), QPoint(151, 90), QPoint(169, 90), QPoint(160, 81), QPoint(160, 99),
-             QPoint(154, 85) })
+    for (const QPoint p :
+        { QPoint(157, 87), QPoint(151, 90), QPoint(169, 90), QPoint(160, 81), QPoint(160, 99), QPoint(154, 85) })
         EXPECT_EQ(image.pixel(p), rgb(MiniPalette::ink())) << p.x() << "," << p.y();
     // The game's own drawing is under it.
     EXPECT_EQ(image.pixel(10, 20), rgb(MiniPalette::yellow()));

@@ -95,8 +95,8 @@ void writeFile(const fs::path& path, const char* data, std::size_t size)
     const int closed = std::fclose(file);
     const int closeError = closed == 0 ? 0 : (errno != 0 ? errno : EIO);
     if (writeError != 0 || closeError != 0) {
-        throw fs::filesystem_error(
-            "cannot write file", path, std::error_code(writeError != 0 ? writeError : closeError, std::generic_category()));
+        throw fs::filesystem_error("cannot write file", path,
+            std::error_code(writeError != 0 ? writeError : closeError, std::generic_category()));
     }
 }
 
@@ -120,7 +120,8 @@ std::vector<MiniGamePreviewExporter::CatalogEntry> MiniGamePreviewExporter::cata
     entries.reserve(games.size());
     for (const MiniGameDefinition& game : games) {
         const MiniState fresh = game.makeState ? game.makeState(previewSeed) : MiniState {};
-        entries.push_back({ game.id, game.title, game.instructions, game.unlockScore, fresh.duration, game.actionLabel });
+        entries.push_back(
+            { game.id, game.title, game.instructions, game.unlockScore, fresh.duration, game.actionLabel });
     }
     return entries;
 }
@@ -183,8 +184,8 @@ void MiniGamePreviewExporter::exportTo(
         throw fs::filesystem_error("cannot create directory", root, error);
     // create_directories reports nothing when the path exists; an existing file is still no directory.
     if (!fs::is_directory(root, error))
-        throw fs::filesystem_error("cannot create directory", root,
-            error ? error : std::make_error_code(std::errc::not_a_directory));
+        throw fs::filesystem_error(
+            "cannot create directory", root, error ? error : std::make_error_code(std::errc::not_a_directory));
 
     const std::string catalogText = catalogJson(catalog(games));
     writeFile(root / "catalog.json", catalogText.data(), catalogText.size());

@@ -61,7 +61,8 @@ public:
     // no further work; files already written stay. Touches neither the controller, the store nor user defaults.
     static void exportTo(const QString& directory);
     // The same over any list of games and any renderer.
-    static void exportTo(const QString& directory, const std::vector<MiniGameDefinition>& games, const Renderer& render);
+    static void exportTo(
+        const QString& directory, const std::vector<MiniGameDefinition>& games, const Renderer& render);
 
     [[nodiscard]] static std::vector<CatalogEntry> catalog(const std::vector<MiniGameDefinition>& games);
     // The catalog as the arcade's pretty-printed JSON: two-space indents, members in sorted key order written

@@ -33,8 +33,8 @@ public:
 
     // The whole drawing for a surface of `size`: the playfield stretched by width / 320 and height / 180
     // independently, the ink background, the game's drawing, then the crosshair if the game shows one.
-    static void paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,
-        const MiniInput& input);
+    static void paint(
+        QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state, const MiniInput& input);
     // Off screen, one pixel per point; nullopt when no image of that size can be made.
     [[nodiscard]] static std::optional<QImage> render(
         const MiniGameDefinition& game, const MiniState& state, const MiniInput& input, QSize size);
