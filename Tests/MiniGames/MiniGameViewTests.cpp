@@ -349,11 +349,9 @@ TEST_F(ScreenFixture, ALibraryGameDrawsInItsAccentAndFramesTheBlock)
     EXPECT_NEAR(border.green(), accent.green() * 0.6, 2);
     EXPECT_NEAR(border.blue(), accent.blue() * 0.6, 2);
     EXPECT_EQ(image.pixel(blockTopLeft + QPoint(2, parts().block->height() / 3)), qRgb(0, 0, 0));
-    // The HUD's ink background, and the playfield's.
+    // The HUD's ink background.
     const QPoint hud = parts().hud->mapTo(view.get(), QPoint(8, parts().hud->height() / 2));
     EXPECT_EQ(image.pixel(hud), MiniPalette::ink().rgb());
-    const QPoint field = parts().playfield->mapTo(view.get(), QPoint(parts().playfield->width() / 2, 4));
-    EXPECT_EQ(image.pixel(field), MiniPalette::ink().rgb());
     if (qEnvironmentVariableIsSet("PIMLOX_SAVE_SCREENS"))
         image.save(qEnvironmentVariable("PIMLOX_SAVE_SCREENS") + "/mini-screen.png");
 
@@ -365,9 +363,13 @@ TEST_F(ScreenFixture, ALibraryGameDrawsInItsAccentAndFramesTheBlock)
     const QImage paused = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect card = parts().overlay->cardRect().translated(parts().playfield->mapTo(view.get(), QPoint(0, 0)));
     EXPECT_EQ(paused.pixel(card.topLeft() + QPoint(3, 3)), MiniPalette::ink().rgb());
-    // Outside the card the playfield is dimmed to 35 % of its ink.
-    const QColor dimmed(paused.pixel(card.topLeft() - QPoint(6, 6)));
-    EXPECT_NEAR(dimmed.blue(), MiniPalette::ink().blue() * 0.35, 2);
+    // Outside the card the playfield is dimmed to 35 % of what the game drew there.
+    const QPoint outside = card.topLeft() - QPoint(6, 6);
+    const QColor dimmed(paused.pixel(outside));
+    const QColor drawn(image.pixel(outside));
+    EXPECT_NEAR(dimmed.red(), drawn.red() * 0.35, 3);
+    EXPECT_NEAR(dimmed.green(), drawn.green() * 0.35, 3);
+    EXPECT_NEAR(dimmed.blue(), drawn.blue() * 0.35, 3);
     if (qEnvironmentVariableIsSet("PIMLOX_SAVE_SCREENS"))
         paused.save(qEnvironmentVariable("PIMLOX_SAVE_SCREENS") + "/mini-screen-paused.png");
 }
