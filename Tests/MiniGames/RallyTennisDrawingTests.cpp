@@ -118,6 +118,7 @@ TEST(RallyTennisLooks, SavesPicturesWhenAsked)
     const auto save = [&](const MiniGameDefinition& game, const MiniState& state, const char* name) {
         render(game, state).save(QString::fromUtf8(dir) + "/" + name + "-320.png");
         render(game, state, 960, 540).save(QString::fromUtf8(dir) + "/" + name + "-960.png");
+        render(game, state, 1000, 563).save(QString::fromUtf8(dir) + "/" + name + "-1000.png");
     };
 
     const RallyGame rallyGame;
@@ -226,6 +227,20 @@ TEST_F(RallyDrawing, FreshStateShowsRoadKerbsCarPipsGaugeAndBanner)
     EXPECT_TRUE(near(wide.pixelColor(3 * 155, 3 * 146), MiniPalette::red()));
     EXPECT_TRUE(near(wide.pixelColor(3 * 155 + 2, 3 * 146 + 2), MiniPalette::red()));
     EXPECT_TRUE(near(wide.pixelColor(3 * 154 + 1, 3 * 149 + 1), MiniPalette::yellow()));
+}
+
+TEST_F(RallyDrawing, RoadRowsMeetWithoutSeamsAtAnyViewSize)
+{
+    // 1000 x 563 is no whole multiple of the playfield; the verge and kerb below the asphalt must not show
+    // between its rows.
+    const QImage image = render(definition, state, 1000, 563);
+    const double sx = 1000 / 320.0;
+    const double sy = 563 / 180.0;
+    for (int py = int(60 * sy) + 1; py < int(76 * sy); ++py) {
+        const int y = int(py / sy);
+        const int px = int((std::floor(game.roadCenter(y, state)) + 5.5) * sx);
+        EXPECT_TRUE(near(image.pixelColor(px, py), asphalt)) << "device row " << py;
+    }
 }
 
 TEST_F(RallyDrawing, TokensAndTrafficInDepthOrderWithTheirColours)

@@ -43,7 +43,10 @@ PixelCanvas::PixelCanvas(QPainter& painter)
     : m_painter(painter)
 {
     m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    // Whole-unit rectangles are filled aliased: at a view size that is not a whole multiple of the playfield, the
+    // antialiased edges of neighbouring rows would let every layer below show through as faint seams (striped
+    // asphalt); aliased, shared edges land on the same device pixel. At whole multiples both look the same.
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_painter.setPen(Qt::NoPen);
 }

@@ -9,7 +9,8 @@
 
 class QPainter;
 
-// One painter set-up (antialiased default fill) for all the shapes of a frame, restored when the frame is done.
+// One painter set-up for all the shapes of a frame, restored when the frame is done. Rectangles are filled
+// aliased so that neighbouring whole-unit rows meet without seams at any view size; text stays antialiased.
 // A rectangle's origin is rounded down and its size rounded up, a negative or NaN size counting as 0. A shape with
 // a coordinate that is not finite, or lying wholly outside a margin around the playfield, is skipped, so that
 // extreme restored values neither reach the rasterizer nor make a frame slow.
