@@ -414,8 +414,8 @@ TEST(RallyTennisDrawing, ExtremeAndNonFiniteValuesDrawWithoutFailing)
         for (const double n : numbers) {
             MiniState state = game.makeState(4);
             for (const char* key : { "distance", "carX", "boost", "offRoad", "invulnerable", "speed", "cooldown",
-                     "phase", "ballX", "ballY", "flight", "flightDuration", "toX", "playerX", "opponentX",
-                     "swing", "opponentSwing", "bounceFlash", "bounceX", "bounceY", "points", "combo" })
+                     "phase", "ballX", "ballY", "flight", "flightDuration", "toX", "playerX", "opponentX", "swing",
+                     "opponentSwing", "bounceFlash", "bounceX", "bounceY", "points", "combo" })
                 state.values[key] = n;
             state.values["phase"] = std::isnan(n) ? kNaN : 1;
             state.elapsed = n;

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -263,8 +263,8 @@ constexpr std::array<std::string_view, 12> carSprite { "..rrrrrr..", ".rrwwwwrr.
     "krrccccrrk", ".rrrrrrrr.", ".rrbbbbrr.", "krrbbbbrrk", "krrrrrrrrk", "krrrrrrrrk", ".yyrrrryy.", "..kkkkkk.." };
 constexpr std::array<std::string_view, 9> pineSprite { ".....d.....", "....dld....", "...dllld...", "..dlllldd..",
     ".dlllllddd.", "...dlldd...", "..dlllddd..", ".dlllllddd.", "ddllddddddd" };
-constexpr std::array<std::string_view, 6> roundTreeSprite { "...dddd....", ".ddlllldd..", "ddlllllddd.",
-    "ddlllldddd.", ".dddddddd..", "..ddddd...." };
+constexpr std::array<std::string_view, 6> roundTreeSprite { "...dddd....", ".ddlllldd..", "ddlllllddd.", "ddlllldddd.",
+    ".dddddddd..", "..ddddd...." };
 
 // Whether the whole number `n` (a double, so that huge or negative values need no conversion) is a multiple of m.
 bool multipleOf(double n, double m)
@@ -375,10 +375,10 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
             canvas.fill(e->x - 2, e->y - 3, 4, 6, MiniPalette::yellow());
             canvas.fill(e->x - 1, e->y - 2, 1, 4, MiniPalette::white());
         } else {
-            const double variant = rules::clamp(std::trunc(e->value), 0, 2);
-            const QColor& body
-                = variant >= 2 ? MiniPalette::purple() : variant >= 1 ? MiniPalette::yellow() : MiniPalette::cyan();
-            car(canvas, e->x, e->y, body, false);
+            const std::array<const QColor*, 3> bodies { &MiniPalette::cyan(), &MiniPalette::yellow(),
+                &MiniPalette::purple() };
+            const int variant = int(rules::clamp(std::trunc(e->value), 0, 2));
+            car(canvas, e->x, e->y, *bodies[std::size_t(variant)], false);
         }
     }
 
@@ -403,8 +403,7 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
         for (int j = 0; j <= 3; ++j)
             canvas.fill(carX - 8 + 5 * j, p + 11 + 4 * (j % 2), 3, 3, dust);
     }
-    const bool blinkedOut
-        = state["invulnerable"] > 0 && std::fabs(std::fmod(std::floor(12 * state.elapsed), 2)) == 1;
+    const bool blinkedOut = state["invulnerable"] > 0 && std::fabs(std::fmod(std::floor(12 * state.elapsed), 2)) == 1;
     if (!blinkedOut)
         car(canvas, carX, p, MiniPalette::red(), true);
 
@@ -443,8 +442,8 @@ void RallyGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
         canvas.text(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), 86, 171, Anchor::topLeading);
     const std::int64_t stage = std::min<std::int64_t>(
         rules::addSaturating(rules::toInt64(std::floor(state.elapsed / 30)), std::int64_t(1)), 3);
-    canvas.text(QStringLiteral("STAGE ") + number(stage) + QStringLiteral("/3"), 6, plainWhite, 143, 171,
-        Anchor::topLeading);
+    canvas.text(
+        QStringLiteral("STAGE ") + number(stage) + QStringLiteral("/3"), 6, plainWhite, 143, 171, Anchor::topLeading);
     canvas.fill(212, 172, 99, 4, MiniPalette::navy());
     canvas.fill(212, 172, 99 * std::min(state.elapsed / state.duration, 1.0), 4, MiniPalette::yellow());
 

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string_view>
 #include <vector>
@@ -289,8 +289,7 @@ const QColor planterColor = rgb(0.64, 0.39, 0.2);
 const QColor chairRail = rgb(0.68, 0.39, 0.2);
 
 constexpr std::array<std::string_view, 12> figureSprite { "...hhhh...", "...hssh...", "...ssss...", "..wwwwww..",
-    ".ssrrrrss.", ".srrrrrrs.", "..rrrrrr..", "..wwwwww..", "..www.ww..", "..ss..ss..", "..ss..ss..",
-    ".www..www." };
+    ".ssrrrrss.", ".srrrrrrs.", "..rrrrrr..", "..wwwwww..", "..www.ww..", "..ss..ss..", "..ss..ss..", ".www..www." };
 
 // The net's span: the court's sides (x 58 and 262) projected at the net's line y 99.
 constexpr double netLeft = 73.504;
@@ -528,8 +527,8 @@ void TennisGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
     canvas.fill(0, 0, 320, 18, MiniPalette::ink());
     canvas.text(QStringLiteral("TENNIS"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
     canvas.text(number(state.score, "%05lld"), 8, QColor(Qt::white), 60, 5, Anchor::topLeading);
-    canvas.text(QStringLiteral("PTS ") + number(whole(state["points"])), 6, MiniPalette::cyan(), 111, 6,
-        Anchor::topLeading);
+    canvas.text(
+        QStringLiteral("PTS ") + number(whole(state["points"])), 6, MiniPalette::cyan(), 111, 6, Anchor::topLeading);
     canvas.text(QStringLiteral("LIFE"), 6, MiniPalette::white(), 160, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i)
         canvas.disc(189 + 9 * i, 9, 2, i < state.lives ? MiniPalette::yellow() : MiniPalette::navy());
@@ -538,8 +537,8 @@ void TennisGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
     canvas.fill(0, 17, 320, 1, MiniPalette::green());
 
     canvas.fill(0, 167, 320, 13, MiniPalette::ink());
-    canvas.text(QStringLiteral("COMBO ") + number(whole(state["combo"])) + QStringLiteral("/5"), 6,
-        MiniPalette::cyan(), 5, 171, Anchor::topLeading);
+    canvas.text(QStringLiteral("COMBO ") + number(whole(state["combo"])) + QStringLiteral("/5"), 6, MiniPalette::cyan(),
+        5, 171, Anchor::topLeading);
     canvas.text(QStringLiteral("BOUNCE"), 6, MiniPalette::white(), 86, 171, Anchor::topLeading);
     // The bar stands for the flight progress 0 ... 1.1; the green zone is the hit window from 0.8.
     canvas.fill(121, 171, 91, 5, MiniPalette::navy());

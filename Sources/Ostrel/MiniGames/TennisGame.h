@@ -59,8 +59,8 @@ struct TennisGame
     // The ball above its shadow, with a short trail behind its flight.
     void drawBall(PixelCanvas& canvas, const MiniState& state) const;
     // One figure standing on its feet point (x, y), racket on the side of `facing` (+1 right, -1 left).
-    void player(PixelCanvas& canvas, double x, double y, const QColor& shirt, bool swinging, double facing,
-        double scale) const;
+    void player(
+        PixelCanvas& canvas, double x, double y, const QColor& shirt, bool swinging, double facing, double scale) const;
     // The top and bottom bars and the banner.
     void drawHUD(PixelCanvas& canvas, const MiniState& state) const;
 };
