@@ -8,6 +8,8 @@
 #include "MiniGames/RallyGame.h"
 #include "MiniGames/TennisGame.h"
 
+#include "TestSupport.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -159,20 +161,27 @@ TEST(MiniGameLibrary, DefinitionsRunTheirOwnRules)
     EXPECT_EQ(MiniGameLibrary::game("tennis")->makeState(9), TennisGame {}.makeState(9));
 }
 
-TEST(MiniGameLibrary, RallyAndTennisPaintTheirPlayfieldInInk)
+TEST(MiniGameLibrary, RallyAndTennisEntriesPaintTheGamesOwnScenes)
 {
-    for (const char* id : { "rally", "tennis" }) {
-        SCOPED_TRACE(id);
-        const auto game = MiniGameLibrary::game(id);
-        ASSERT_TRUE(game.has_value());
+    testsupport::app();
+    const auto paint = [](const MiniGameDefinition::Draw& draw, const MiniState& state) {
         QImage image(320, 180, QImage::Format_ARGB32);
         image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            game->draw(painter, game->makeState(1), MiniInput {});
-        }
-        const QRgb ink = MiniPalette::ink().rgb();
-        for (const QPoint p : { QPoint(0, 0), QPoint(160, 90), QPoint(319, 179) })
-            EXPECT_EQ(image.pixel(p), ink);
+        QPainter painter(&image);
+        draw(painter, state, MiniInput {});
+        return image;
+    };
+    const MiniGameDefinition rally = RallyGame {}.definition();
+    const MiniGameDefinition tennis = TennisGame {}.definition();
+    for (const MiniGameDefinition* own : { &rally, &tennis }) {
+        SCOPED_TRACE(own->id);
+        const auto game = MiniGameLibrary::game(own->id);
+        ASSERT_TRUE(game.has_value());
+        const MiniState state = game->makeState(1);
+        const QImage image = paint(game->draw, state);
+        EXPECT_EQ(image, paint(own->draw, state));
+        // The whole playfield is painted over, the corners by the game's dark score and status bars.
+        for (const QPoint p : { QPoint(0, 0), QPoint(319, 179) })
+            EXPECT_EQ(image.pixel(p), MiniPalette::ink().rgb());
     }
 }

@@ -1,14 +1,18 @@
-// Tennis rules: the player's run, serves, flights and bounces, the swing with its buffer, returns, misses, points.
+// Tennis: the player's run, serves, flights and bounces, the buffered swing, returns, points; and how it is painted.
 #include "MiniGames/TennisGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniDrawRallyTennis.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -265,9 +269,291 @@ void TennisGame::action(MiniState& state, const MiniInput& input) const
     }
 }
 
-void TennisGame::draw(QPainter& context, const MiniState&, const MiniInput&) const
+namespace {
+
+QColor rgb(double r, double g, double b)
 {
-    MiniDraw::fill(context, 0, 0, 320, 180, MiniPalette::ink());
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+const QColor backgroundColor = rgb(0.13, 0.37, 0.22);
+const QColor surroundColor = rgb(0.1, 0.29, 0.19);
+const QColor stripeA = rgb(0.23, 0.53, 0.21);
+const QColor stripeB = rgb(0.34, 0.66, 0.24);
+const QColor figureSkin = rgb(0.94, 0.66, 0.43);
+const QColor standsColor = rgb(0.06, 0.22, 0.23);
+const QColor wallColor = rgb(0.03, 0.22, 0.19);
+const QColor spectatorSkin = rgb(0.92, 0.67, 0.44);
+const QColor bushColor = rgb(0.05, 0.28, 0.17);
+const QColor planterColor = rgb(0.64, 0.39, 0.2);
+const QColor chairRail = rgb(0.68, 0.39, 0.2);
+
+constexpr std::array<std::string_view, 12> figureSprite { "...hhhh...", "...hssh...", "...ssss...", "..wwwwww..",
+    ".ssrrrrss.", ".srrrrrrs.", "..rrrrrr..", "..wwwwww..", "..www.ww..", "..ss..ss..", "..ss..ss..", ".www..www." };
+
+// The net's span: the court's sides (x 58 and 262) projected at the net's line y 99.
+constexpr double netLeft = 73.504;
+constexpr double netRight = 320 - netLeft;
+
+// Perspective of the court: 0.638 at the far line, 1.1 at the near baseline.
+double depthScale(double y)
+{
+    return 0.61 + 0.49 * (y - 48) / 105;
+}
+
+double project(double x, double y)
+{
+    return 160 + (x - 160) * depthScale(y);
+}
+
+QString number(std::int64_t value, const char* format = "%lld")
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<long long>(value));
+    return QString::fromLatin1(text);
+}
+
+// A whole-number reading of a state number for a label; saturates, and a NaN reads as 0.
+std::int64_t whole(double value)
+{
+    return rules::toInt64(std::trunc(value));
+}
+
+} // namespace
+
+void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
+{
+    PixelCanvas canvas(context);
+    const double phase = state["phase"];
+
+    canvas.fill(0, 0, 320, 180, backgroundColor);
+    drawCrowd(canvas, state);
+
+    for (int y = 43; y <= 164; ++y) {
+        const double w = 108 * depthScale(y);
+        canvas.fill(160 - w - 6, y, 2 * w + 12, 1, surroundColor);
+        canvas.fill(160 - w, y, 2 * w, 1, (y / 11) % 2 == 0 ? stripeA : stripeB);
+    }
+
+    const QColor grain = MiniDraw::withOpacity(MiniPalette::yellow(), 0.1);
+    for (int i = 0; i <= 64; ++i) {
+        const double y = 48 + (17 * i) % 112;
+        const double x = 160 + depthScale(y) * ((71 * i) % 208 - 105);
+        canvas.fill(x, y, 2, 1, grain);
+    }
+
+    const QColor& line = MiniPalette::white();
+    for (const double x : { 65.0, 82.0, 238.0, 255.0 })
+        canvas.blockLine(project(x, 49), 49, project(x, 153), 153, 1, line);
+    for (const double y : { 49.0, 153.0 })
+        canvas.blockLine(project(65, y), y, project(255, y), y, 1, line);
+    for (const double y : { 77.0, 122.0 })
+        canvas.blockLine(project(82, y), y, project(238, y), y, 1, line);
+    canvas.blockLine(160, 77, 160, 122, 1, line);
+    canvas.fill(160, 151, 1, 4, line);
+
+    if (phase == 1) {
+        const double zx = project(state["toX"], 146);
+        const double p = progress(state);
+        const bool late = p >= 0.8;
+        const QColor zone = late ? MiniPalette::yellow() : MiniDraw::withOpacity(MiniPalette::cyan(), 0.6);
+        canvas.blockLine(zx - 10, 149, zx + 10, 149, 1, zone);
+        canvas.blockLine(zx - 10, 149, zx - 10, 146, 1, zone);
+        canvas.blockLine(zx + 10, 149, zx + 10, 146, 1, zone);
+        if (late)
+            canvas.text(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), zx, 158, PixelCanvas::Anchor::top);
+    }
+
+    player(canvas, project(state["opponentX"], 54), 55, MiniPalette::cyan(), state["opponentSwing"] > 0, -1, 0.8);
+
+    const double ballY = state["ballY"];
+    if (phase != 0 && ballY < 99)
+        drawBall(canvas, state);
+
+    drawNet(canvas);
+
+    const double flash = state["bounceFlash"];
+    if (flash > 0) {
+        const double bounceY = state["bounceY"];
+        const double cx = project(state["bounceX"], bounceY);
+        const double half = 3 + 17 * (0.28 - flash);
+        canvas.blockLine(
+            cx - half, bounceY, cx + half, bounceY, 1, MiniDraw::withOpacity(MiniPalette::yellow(), 3 * flash));
+        canvas.fill(cx - half - 1, bounceY - 2, 2, 2, MiniPalette::white());
+        canvas.fill(cx + half, bounceY - 2, 2, 2, MiniPalette::white());
+    }
+
+    const double playerX = state["playerX"];
+    player(canvas, project(playerX, 151), 156, MiniPalette::red(), state["swing"] > 0,
+        state["ballX"] >= playerX ? 1 : -1, 1.1);
+
+    if (phase != 0 && ballY >= 99)
+        drawBall(canvas, state);
+
+    drawHUD(canvas, state);
+}
+
+void TennisGame::drawCrowd(PixelCanvas& canvas, const MiniState& state) const
+{
+    canvas.fill(0, 18, 320, 26, standsColor);
+
+    const std::array<const QColor*, 5> shirts { &MiniPalette::white(), &MiniPalette::cyan(), &MiniPalette::yellow(),
+        &MiniPalette::red(), &MiniPalette::purple() };
+    // Between points, once one has been won, a wave runs along the stands by one spectator every 1/7 s.
+    const bool celebrating = state["phase"] == 0 && state["points"] > 0;
+    const double wave = std::trunc(7 * state.elapsed);
+    const QColor rail = MiniDraw::withOpacity(MiniPalette::cyan(), 0.18);
+    for (int r = 0; r < 3; ++r) {
+        canvas.fill(3, 7 * r + 22, 314, 1, rail);
+        for (int i = 0; i <= 42; ++i) {
+            const double x = 8 * i - 3 * r;
+            const bool cheers = celebrating && std::fmod(i + wave, 4) == 0;
+            const double top = 7 * r + (cheers ? 19 : 20);
+            const QColor& shirt = *shirts[std::size_t((r + 3 * i) % 5)];
+            canvas.fill(x + 2, top, 2, 2, spectatorSkin);
+            canvas.fill(x + 1, top + 2, 4, 3, shirt);
+            if (cheers) {
+                canvas.fill(x, top, 1, 3, shirt);
+                canvas.fill(x + 5, top, 1, 3, shirt);
+            }
+        }
+    }
+
+    canvas.fill(0, 41, 320, 5, wallColor);
+    const QColor dash = MiniDraw::withOpacity(MiniPalette::yellow(), 0.65);
+    for (int j = 0; j <= 8; ++j)
+        canvas.fill(6 + 36 * j, 42, 17, 1, dash);
+
+    const QColor leaves = MiniDraw::withOpacity(MiniPalette::green(), 0.7);
+    for (int j = 0; j <= 5; ++j) {
+        const double yc = 52 + 18 * j;
+        canvas.disc(19, yc, 6, bushColor);
+        canvas.disc(17, yc - 2, 4, leaves);
+        canvas.fill(11, yc + 5, 13, 3, planterColor);
+    }
+
+    canvas.fill(285, 70, 19, 3, chairRail);
+    canvas.fill(287, 72, 2, 8, MiniPalette::ink());
+    canvas.fill(301, 72, 2, 8, MiniPalette::ink());
+    canvas.blockLine(281, 84, 286, 109, 1, MiniPalette::white());
+    canvas.blockLine(295, 84, 291, 109, 1, MiniPalette::white());
+    canvas.fill(279, 82, 17, 3, MiniPalette::yellow());
+    canvas.fill(285, 76, 6, 6, MiniPalette::navy());
+    canvas.fill(286, 73, 4, 4, spectatorSkin);
+}
+
+void TennisGame::drawNet(PixelCanvas& canvas) const
+{
+    canvas.fill(73, 90, 173, 11, MiniDraw::withOpacity(MiniPalette::ink(), 0.5));
+    const QColor mesh = MiniDraw::withOpacity(MiniPalette::white(), 0.45);
+    for (const double y : { 92.0, 95.0, 98.0 })
+        canvas.blockLine(netLeft, y, netRight, y, 1, mesh);
+    for (int x = 73; x <= 245; x += 4)
+        canvas.fill(x, 91, 1, 11, MiniPalette::ink());
+    canvas.fill(71, 87, 3, 17, MiniPalette::white());
+    canvas.fill(246, 87, 3, 17, MiniPalette::white());
+    canvas.fill(73, 89, 173, 2, MiniPalette::white());
+    canvas.blockLine(netLeft, 104, netRight, 104, 2, MiniDraw::withOpacity(MiniPalette::ink(), 0.25));
+}
+
+void TennisGame::drawBall(PixelCanvas& canvas, const MiniState& state) const
+{
+    const double ballY = state["ballY"];
+    const double sx = project(state["ballX"], ballY);
+    const double by = ballY - ballHeight(state);
+    canvas.fill(sx - 3, ballY + 1, 6, 2, MiniDraw::withOpacity(MiniPalette::ink(), 0.4));
+    // The trail lies behind the flight: above the ball while it comes towards the player.
+    const double d = state["phase"] == 1 ? -1 : 1;
+    canvas.fill(sx - 1, by + 4 * d, 2, 2, MiniDraw::withOpacity(MiniPalette::yellow(), 0.65));
+    canvas.fill(sx, by + 7 * d, 1, 2, MiniDraw::withOpacity(MiniPalette::yellow(), 0.3));
+    canvas.disc(sx, by, 2, MiniPalette::yellow());
+    canvas.fill(sx - 1, by - 1, 2, 1, MiniPalette::white());
+}
+
+void TennisGame::player(
+    PixelCanvas& canvas, double x, double y, const QColor& shirt, bool swinging, double facing, double scale) const
+{
+    const double s = scale;
+    const double f = facing;
+    canvas.fill(x - 6 * s, y - 1, 17 * s, 3, MiniDraw::withOpacity(MiniPalette::ink(), 0.32));
+    const double cell = std::ceil(s);
+    for (std::size_t r = 0; r < figureSprite.size(); ++r) {
+        for (std::size_t c = 0; c < figureSprite[r].size(); ++c) {
+            const QColor* color = nullptr;
+            switch (figureSprite[r][c]) {
+            case 'h':
+                color = &MiniPalette::ink();
+                break;
+            case 's':
+                color = &figureSkin;
+                break;
+            case 'r':
+                color = &shirt;
+                break;
+            case 'w':
+                color = &MiniPalette::white();
+                break;
+            default:
+                break;
+            }
+            if (color)
+                canvas.fill(x - 5 * s + double(c) * s, y - 12 * s + double(r) * s, cell, cell, *color);
+        }
+    }
+
+    const double hx = x + f * (swinging ? 19 : 11) * s;
+    const double hy = y - (swinging ? 15 : 7) * s;
+    canvas.blockLine(x + 4 * f * s, y - 7 * s, hx, hy, 2, figureSkin);
+
+    // Scales are the game's own constants (0.8, 1.1); the bound only keeps the whole radius in range.
+    const auto radius = [](double r) { return std::max(int(rules::clamp(std::trunc(r), 0, 400)), 1); };
+    canvas.disc(hx, hy - 3, radius(4 * s), MiniPalette::yellow());
+    canvas.disc(hx, hy - 3, radius(3 * s), MiniPalette::ink());
+    canvas.blockLine(hx - 2, hy - 4, hx + 2, hy - 4, 1, MiniPalette::white());
+    canvas.blockLine(hx - 2, hy - 2, hx + 2, hy - 2, 1, MiniPalette::white());
+    canvas.blockLine(hx, hy - 6, hx, hy, 1, MiniPalette::white());
+
+    if (swinging) {
+        canvas.blockLine(hx - 8 * f, hy - 6, hx - 3 * f, hy - 7, 1, MiniPalette::cyan());
+        canvas.blockLine(hx - 10 * f, hy - 3, hx - 5 * f, hy - 4, 1, MiniPalette::white());
+    }
+}
+
+void TennisGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
+{
+    using Anchor = PixelCanvas::Anchor;
+    const double phase = state["phase"];
+
+    canvas.fill(0, 0, 320, 18, MiniPalette::ink());
+    canvas.text(QStringLiteral("TENNIS"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
+    canvas.text(number(state.score, "%05lld"), 8, QColor(Qt::white), 60, 5, Anchor::topLeading);
+    canvas.text(
+        QStringLiteral("PTS ") + number(whole(state["points"])), 6, MiniPalette::cyan(), 111, 6, Anchor::topLeading);
+    canvas.text(QStringLiteral("LIFE"), 6, MiniPalette::white(), 160, 6, Anchor::topLeading);
+    for (int i = 0; i < 3; ++i)
+        canvas.disc(189 + 9 * i, 9, 2, i < state.lives ? MiniPalette::yellow() : MiniPalette::navy());
+    const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
+    canvas.text(QStringLiteral("TIME ") + number(timeLeft), 8, MiniPalette::yellow(), 313, 5, Anchor::topTrailing);
+    canvas.fill(0, 17, 320, 1, MiniPalette::green());
+
+    canvas.fill(0, 167, 320, 13, MiniPalette::ink());
+    canvas.text(QStringLiteral("COMBO ") + number(whole(state["combo"])) + QStringLiteral("/5"), 6, MiniPalette::cyan(),
+        5, 171, Anchor::topLeading);
+    canvas.text(QStringLiteral("BOUNCE"), 6, MiniPalette::white(), 86, 171, Anchor::topLeading);
+    // The bar stands for the flight progress 0 ... 1.1; the green zone is the hit window from 0.8.
+    canvas.fill(121, 171, 91, 5, MiniPalette::navy());
+    canvas.fill(187, 171, 25, 5, MiniDraw::withOpacity(MiniPalette::green(), 0.65));
+    canvas.fill(198, 171, 5, 5, MiniPalette::yellow());
+    if (phase == 1)
+        canvas.fill(121 + 91 * std::min(progress(state), 1.1) / 1.1, 169, 2, 9, MiniPalette::white());
+    canvas.text(phase != 0 ? QStringLiteral("TAP IN GREEN") : QStringLiteral("NEXT SERVE"), 6, MiniPalette::yellow(),
+        313, 171, Anchor::topTrailing);
+
+    if (state.elapsed < state.messageUntil) {
+        const double w = std::min(4.2 * PixelCanvas::characterCount(state.message) + 12, 294.0);
+        canvas.fill(160 - w / 2, 25, w, 13, MiniDraw::withOpacity(MiniPalette::ink(), 0.93));
+        canvas.text(QString::fromStdString(state.message), 6.5, MiniPalette::yellow(), 160, 28, Anchor::top);
+    }
 }
 
 MiniGameDefinition TennisGame::definition() const
