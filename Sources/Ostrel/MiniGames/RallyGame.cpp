@@ -515,21 +515,5 @@ void RallyGame::tree(PixelCanvas& canvas, double x, double y, int variant) const
 
 MiniGameDefinition RallyGame::definition() const
 {
-    MiniGameDefinition d;
-    d.id = id;
-    d.title = title;
-    d.tagline = tagline;
-    d.instructions = instructions;
-    d.unlockScore = unlockScore;
-    d.accent = accent();
-    d.actionLabel = actionLabel;
-    d.showsCrosshair = showsCrosshair;
-    const RallyGame game = *this;
-    d.makeState = [game](std::uint64_t seed) { return game.makeState(seed); };
-    d.update = [game](MiniState& state, double delta, const MiniInput& input) { game.update(state, delta, input); };
-    d.action = [game](MiniState& state, const MiniInput& input) { game.action(state, input); };
-    d.draw = [game](QPainter& context, const MiniState& state, const MiniInput& input) {
-        game.draw(context, state, input);
-    };
-    return d;
+    return miniGameDefinition(*this, accent());
 }
