@@ -1,5 +1,6 @@
 # Folder/name of every picture in the bundle.
 set(PIMLOX_PICTURES
+    Pimlox/pixel-test
     DuckHunt/meadow
     DuckHunt/duck-flight-0
     DuckHunt/duck-flight-1

@@ -1,7 +1,7 @@
 // The whole duck-hunt game as one plain value: rounds of ten ducks, shots judged at the tap time.
 #pragma once
 
-#include "DuckHunt/AimPointStandIn.h"
+#include "Controller/AimPoint.h"
 
 #include <nlohmann/json.hpp>
 

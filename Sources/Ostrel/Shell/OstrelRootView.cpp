@@ -1,7 +1,7 @@
 // The window's root view: the screen content, at least 1000 × 720, on black.
 #include "Shell/OstrelRootView.h"
 
-#include "Shell/ControllerView.h"
+#include "Shell/StandInHome.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -14,8 +14,8 @@ OstrelRootView::OstrelRootView(ControllerModel& model, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The controller setup screen is the content until the console takes its place.
-    m_content = new ControllerView(m_model, this);
+    // The stand-in home (duck hunt and controller setup) is the content until the console takes its place.
+    m_content = new StandInHome(m_model, this);
     m_content->setMinimumSize(minimumContentWidth, minimumContentHeight);
     layout->addWidget(m_content);
     setMinimumSize(minimumContentWidth, minimumContentHeight);
