@@ -5,7 +5,6 @@
 #include "Console/PimloxGlyphs.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PictureMemo.h"
-#include "Platform/ResourceBundle.h"
 #include "Platform/SerialQueue.h"
 #include "Shell/Icons.h"
 
@@ -21,9 +20,8 @@
 PimloxImageCache& PimloxImageCache::shared()
 {
     // Never destroyed: decodes may still be queued when the program ends.
-    static PimloxImageCache* cache = new PimloxImageCache([](const QString& name) {
-        return ResourceBundle::shared().location(QStringLiteral("Pimlox"), name);
-    });
+    static PimloxImageCache* cache
+        = new PimloxImageCache([](const QString& name) { return PimloxStyle::assetURL(name); });
     return *cache;
 }
 

@@ -5,6 +5,7 @@
 #include "Console/PimloxCoverStyle.h"
 #include "Console/PimloxGlyphs.h"
 #include "Console/PimloxStore.h"
+#include "Console/PimloxStyle.h"
 #include "Controller/ControllerModel.h"
 
 #include <QAbstractButton>
@@ -38,62 +39,6 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, 
     label->setTextFormat(Qt::PlainText);
     return label;
 }
-
-// The console's button look: yellow on red for the primary action, white on dark grey otherwise.
-class CardButton : public QAbstractButton
-{
-public:
-    CardButton(const QString& text, bool primary, QWidget* parent)
-        : QAbstractButton(parent)
-        , m_primary(primary)
-    {
-        setText(text);
-        setFont(style::black(14, 1));
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(text);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        const double width = metrics.horizontalAdvance(text()) + 48;
-        const double height = std::max(metrics.height() + 30, 46.0);
-        // Room below for the primary button's ledge.
-        return { int(std::ceil(width)) + 2, int(std::ceil(height)) + 5 };
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        if (!isEnabled())
-            painter.setOpacity(0.4);
-        QRectF body = QRectF(rect()).adjusted(1, 1, -1, -5);
-        if (isDown()) {
-            const QPointF centre = QRectF(rect()).center();
-            painter.translate(centre);
-            painter.scale(0.97, 0.97);
-            painter.translate(-centre);
-        }
-        if (m_primary) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(style::withOpacity(style::yellow(), 0.3));
-            painter.drawRoundedRect(body.translated(0, 4), 5, 5);
-        }
-        painter.setBrush(m_primary ? style::red() : style::grey(0.1));
-        painter.setPen(m_primary ? QPen(style::yellow(), 2) : QPen(style::white(0.3), 1));
-        painter.drawRoundedRect(body, 5, 5);
-        painter.setFont(font());
-        painter.setPen(m_primary ? style::yellow() : QColor(Qt::white));
-        painter.drawText(body, Qt::AlignCenter, text());
-    }
-
-private:
-    bool m_primary;
-};
 
 // A plain text button in one colour.
 class TextButton : public QAbstractButton
@@ -419,11 +364,11 @@ void PimloxGameCard::build()
     launchRow->setContentsMargins(0, 0, 0, 0);
     launchRow->setSpacing(12);
     const bool playing = m_pending && m_pending->stage == PimloxPending::Stage::playing;
-    m_launch = new CardButton(playing ? QStringLiteral("RESUME GAME") : QStringLiteral("START GAME"), true, column);
+    m_launch = new PimloxButton(playing ? QStringLiteral("RESUME GAME") : QStringLiteral("START GAME"), true, column);
     connect(m_launch, &QAbstractButton::clicked, this, &PimloxGameCard::launchPending);
-    m_skip = new CardButton(QStringLiteral("SKIP"), false, column);
+    m_skip = new PimloxButton(QStringLiteral("SKIP"), false, column);
     connect(m_skip, &QAbstractButton::clicked, this, &PimloxGameCard::skip);
-    m_playDirect = new CardButton(QStringLiteral("PLAY THIS GAME"), true, column);
+    m_playDirect = new PimloxButton(QStringLiteral("PLAY THIS GAME"), true, column);
     connect(m_playDirect, &QAbstractButton::clicked, this, &PimloxGameCard::playDirect);
     launchRow->addWidget(m_launch);
     launchRow->addWidget(m_skip);
@@ -538,7 +483,7 @@ PimloxUnavailablePending::PimloxUnavailablePending(QWidget* parent)
     stack->addWidget(makeLabel(QStringLiteral("Your pending game is saved. Restore its catalog entry to continue."),
                          style::font(13, QFont::Normal, false), Qt::white, this),
         0, Qt::AlignHCenter);
-    auto* back = new CardButton(QStringLiteral("BACK TO ARCADE"), false, this);
+    auto* back = new PimloxButton(QStringLiteral("BACK TO ARCADE"), false, this);
     connect(back, &QAbstractButton::clicked, this, [this] {
         if (const auto call = onBack)
             call();
