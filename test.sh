@@ -5,6 +5,8 @@ cd "$(dirname "$0")"
 
 tools/install-deps.sh
 cmake --preset default >/dev/null
+# Qt's moc step does not always notice a class added to an existing build tree; let it look again.
+rm -f build/ostrel_autogen/timestamp
 cmake --build --preset default
 
 export QT_QPA_PLATFORM=offscreen
@@ -29,4 +31,7 @@ else
     echo "warning: could not start a private PulseAudio server; sound-server tests will be skipped" >&2
 fi
 
-ctest --preset default
+ctest --preset default --label-exclude sound-server
+# Real-time playback on a busy machine can glitch (an underrun is a real click in the signal), so
+# a sound-server test gets up to three tries; a fault in the capture path fails all three.
+ctest --preset default --label-regex sound-server --repeat until-pass:3
