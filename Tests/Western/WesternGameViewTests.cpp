@@ -102,6 +102,7 @@ protected:
     WesternGameView* view = nullptr;
     int configured = 0;
     int left = 0;
+    bool detachedWhenLeft = false;
     int sessionChanges = 0;
     std::vector<Bytes> checkpoints;
 
@@ -134,7 +135,12 @@ protected:
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
         view = new WesternGameView(
-            *model, *session, [this] { ++configured; }, [this] { ++left; }, host.get());
+            *model, *session, [this] { ++configured; },
+            [this] {
+                ++left;
+                detachedWhenLeft = session->controller() == nullptr;
+            },
+            host.get());
         layout->addWidget(view);
         host->resize(size);
         host->show();
@@ -473,18 +479,17 @@ TEST_F(WesternViewTest, SaveAndExitDetachesFirstAndSettingsConfigure)
     model->setMouseMode(true);
     v.appear();
     ASSERT_TRUE(session->hasStarted());
-    WesternGameSession* seen = nullptr;
-    bool detachedWhenLeaving = false;
-    // Leaving checks the order: the session is paused and detached before the host is told.
-    QObject::connect(session.get(), &WesternGameSession::changed, [&] { seen = session.get(); });
     parts().inputBar->parts().settings->click();
     EXPECT_EQ(configured, 1);
+    EXPECT_EQ(left, 0);
+    const auto handed = checkpoints.size();
     parts().back->click();
-    detachedWhenLeaving = session->controller() == nullptr && session->paused();
-    EXPECT_TRUE(detachedWhenLeaving);
     EXPECT_EQ(left, 1);
-    EXPECT_EQ(seen, session.get());
+    EXPECT_TRUE(detachedWhenLeft); // the host is told only after the session let go
+    EXPECT_TRUE(session->paused());
     EXPECT_EQ(session->pauseMessage(), "Game paused");
+    EXPECT_EQ(checkpoints.size(), handed + 1);
+    EXPECT_FALSE(model->isGameMode());
 }
 
 TEST_F(WesternViewTest, CharactersFuseBarsHitFlashAndDamageWash)
