@@ -83,6 +83,16 @@ TEST_F(DuckViewFixture, ShownWithAControllerThatCannotAimWaitsWithTheHint)
     EXPECT_TRUE(parts().shoot->isVisible());
 }
 
+TEST_F(DuckViewFixture, EveryTextOfTheControlStripIsAtSize11)
+{
+    makeView();
+    const std::vector<std::pair<const char*, QWidget*>> texts { { "AirPods", parts().aimSource->segment(0) },
+        { "Mouse", parts().aimSource->segment(1) }, { "connect", parts().connect }, { "centre", parts().centre },
+        { "microphone", parts().microphone }, { "shoot", parts().shoot }, { "sound", parts().sound } };
+    for (const auto& [name, widget] : texts)
+        EXPECT_EQ(widget->font().pixelSize(), 11) << name;
+}
+
 TEST_F(DuckViewFixture, HeadsUpDisplayDuringTheIntroAndAfterThreeDucks)
 {
     model->setMouseMode(true);
@@ -151,6 +161,10 @@ TEST_F(DuckViewFixture, PauseCardAndTheHeaderButton)
     parts().cardButton->click();
     EXPECT_FALSE(session->paused());
     EXPECT_FALSE(parts().card->isVisible());
+
+    // Choosing the aim source that is already selected changes nothing.
+    parts().aimSource->segment(1)->click();
+    EXPECT_FALSE(session->paused());
 
     // Switching the aim source during play pauses with its own message.
     model->setMouseMode(false);

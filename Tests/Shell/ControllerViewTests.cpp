@@ -15,8 +15,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -224,6 +226,19 @@ TEST(EventLogList, WithNoEventsOnlyTheHeadingShowsAndItKeepsItsHeight)
     EXPECT_GE(log->height(), shellparts::EventLog::minimumListHeight);
 }
 
+TEST(EventLogList, TimesShowHoursAndMinutesOnly)
+{
+    const QTime time(13, 45, 37);
+    // The C locale's short style carries seconds; 12-hour locales keep their day-half marker.
+    for (const QLocale& locale : { QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+             QLocale(QLocale::German, QLocale::Germany) }) {
+        const QString text = shellparts::EventLog::timeText(time, locale);
+        EXPECT_FALSE(text.contains(QStringLiteral("37"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("45"))) << text.toStdString();
+    }
+    EXPECT_EQ(shellparts::EventLog::timeText(time, QLocale::c()), QStringLiteral("13:45"));
+}
+
 TEST(EventLogList, ALongTextIsCutAtTheEndOfItsSecondLine)
 {
     testsupport::app();
@@ -370,6 +385,32 @@ TEST_F(Fixture, TheInputPickerListsTheModelsDevices)
     inputs.clear();
     model->refreshInputs(false);
     EXPECT_EQ(p.input->count(), 1);
+}
+
+TEST_F(Fixture, TheWheelOverASliderOrPickerChangesNoSetting)
+{
+    const auto& p = show({ 1280, 760 }).parts();
+    ASSERT_GT(p.settings->verticalScrollBar()->maximum(), 0) << "the column scrolls, over its controls too";
+    const double sensitivity = model->sensitivity();
+    const double threshold = model->thresholdDb();
+    const std::uint32_t device = model->selectedDevice();
+    const AimHorizontalAxis axis = model->horizontalAxis();
+    const std::vector<std::pair<const char*, QWidget*>> under { { "sensitivity", p.sensitivity->slider()->slider() },
+        { "threshold", p.threshold->slider()->slider() }, { "input", p.input }, { "axis", p.horizontalAxis } };
+    for (const auto& [name, widget] : under) {
+        for (const int delta : { -120, 120, -120 }) {
+            const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+            QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+            QApplication::sendEvent(widget, &wheel);
+            // Declined, so a real wheel event goes on to the scrolling column.
+            EXPECT_FALSE(wheel.isAccepted()) << name;
+        }
+        EXPECT_EQ(model->sensitivity(), sensitivity) << name;
+        EXPECT_EQ(model->thresholdDb(), threshold) << name;
+        EXPECT_EQ(model->selectedDevice(), device) << name;
+        EXPECT_EQ(model->horizontalAxis(), axis) << name;
+    }
 }
 
 TEST_F(Fixture, AtTheMinimumSizeTheColumnKeepsItsWidthAndTheRangeItsHeight)

@@ -300,7 +300,13 @@ DuckGameView::DuckGameView(ControllerModel& controller, DuckGameSession& session
     connect(&session, &DuckGameSession::changed, this, &DuckGameView::refresh);
     connect(&controller, &ControllerModel::changed, this, &DuckGameView::refresh);
     connect(&controller, &ControllerModel::readinessChanged, this, &DuckGameView::readinessChanged);
+    m_mouseMode = controller.mouseMode();
     connect(&controller, &ControllerModel::mouseModeChanged, this, [this] {
+        // The model reports every assignment; only a real change of aim source pauses (choosing
+        // the segment that is already selected changes nothing).
+        if (!m_controller || m_controller->mouseMode() == m_mouseMode)
+            return;
+        m_mouseMode = m_controller->mouseMode();
         if (m_session)
             m_session->pause(inputChangedMessage);
     });
@@ -340,8 +346,12 @@ QWidget* DuckGameView::buildHeader()
         QStringLiteral("DUCK HUNT"), heaviest(Fonts::mono(17, Fonts::Weight::bold, 1)), Theme::primary(), header);
     row->addWidget(title);
     auto* mode = label(QStringLiteral("MODE A"), Fonts::mono(9), Theme::lime(), header);
-    mode->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 4px 7px;")
-                            .arg(cssColour(Theme::lime()), cssColour(Theme::withOpacity(Theme::lime(), 0.1))));
+    // Inset 6 on every side, on a capsule: the radius is half the padded height.
+    const int modeHeight = QFontMetrics(mode->font()).height() + 2 * 6;
+    mode->setFixedHeight(modeHeight);
+    mode->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px; padding: 6px;")
+                            .arg(cssColour(Theme::lime()), cssColour(Theme::withOpacity(Theme::lime(), 0.1)))
+                            .arg(modeHeight / 2));
     row->addWidget(mode);
     row->addStretch(1);
 
@@ -502,7 +512,8 @@ QWidget* DuckGameView::buildControlStrip()
 
     row->addStretch(1);
 
-    m_parts.sound = new duckcontrols::Switch(QStringLiteral("Sound"), 10, strip);
+    // The strip's text size; the mini control size shrinks only the switch itself.
+    m_parts.sound = new duckcontrols::Switch(QStringLiteral("Sound"), 11, strip);
     connect(m_parts.sound, &QAbstractButton::toggled, this, [this](bool on) {
         if (m_session && m_session->soundEnabled() != on)
             m_session->setSoundEnabled(on);
@@ -533,6 +544,7 @@ void DuckGameView::appear()
     if (!m_session || !m_controller)
         return;
     m_canAim = m_controller->canAim();
+    m_mouseMode = m_controller->mouseMode();
     m_session->attach(*m_controller);
     if (!m_session->hasStarted())
         m_session->start();

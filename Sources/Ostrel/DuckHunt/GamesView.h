@@ -93,6 +93,7 @@ private:
     QWidget* m_strip = nullptr;
     bool m_shown = false;
     bool m_canAim = false;
+    bool m_mouseMode = false;
     bool m_cardIsPause = false;
 };
 

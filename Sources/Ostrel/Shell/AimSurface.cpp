@@ -40,8 +40,9 @@ AimSurface::AimSurface(ControllerModel& model, QWidget* parent)
     setMouseTracking(true);
     setMinimumSize(120, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    // At most 60 frames a second so the marks fade; never paused while shown.
-    m_frames->setInterval(16);
+    // At most 60 frames a second so the marks fade (17 ms, since 16 would be 62.5 a second);
+    // never paused while shown.
+    m_frames->setInterval(17);
     m_frames->setTimerType(Qt::PreciseTimer);
     connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(&m_model, &ControllerModel::changed, this, qOverload<>(&QWidget::update));

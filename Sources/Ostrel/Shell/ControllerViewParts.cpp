@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -280,13 +281,22 @@ EventLog::EventLog(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
 }
 
+QString EventLog::timeText(const QTime& time, const QLocale& locale)
+{
+    // Some locales' short style (the C locale's among them) carries seconds; the list shows
+    // hours and minutes only, so the seconds field and its separator are dropped.
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]?s{1,2}")));
+    return locale.toString(time, format.trimmed());
+}
+
 void EventLog::setEvents(const std::vector<ControllerEvent>& events)
 {
     const QLocale locale;
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
         if (i < events.size()) {
-            row.time->setText(locale.toString(events[i].time.time(), QLocale::ShortFormat));
+            row.time->setText(timeText(events[i].time.time(), locale));
             row.text->setText(QString::fromStdString(events[i].text));
             row.widget->setVisible(true);
         } else {

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QLocale>
 #include <QString>
+#include <QTime>
 #include <QWidget>
 
 #include <vector>
@@ -126,6 +128,8 @@ public:
 
     explicit EventLog(QWidget* parent);
     void setEvents(const std::vector<ControllerEvent>& events);
+    // The time of day as a row shows it: hours and minutes in the locale's short style.
+    [[nodiscard]] static QString timeText(const QTime& time, const QLocale& locale);
     // Rows shown: time text and event text.
     [[nodiscard]] std::vector<std::pair<QString, QString>> rows() const;
 

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using shellparts::label;
 
@@ -57,6 +58,9 @@ public:
     using QComboBox::QComboBox;
 
 protected:
+    // The wheel scrolls the settings column; it never changes the choice (the input or the axis).
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+
     void paintEvent(QPaintEvent* event) override
     {
         QComboBox::paintEvent(event);

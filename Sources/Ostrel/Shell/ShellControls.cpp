@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +59,17 @@ QString borderedSheet(int radius, int padding)
         .arg(padding)
         .arg(rgba(Theme::white(0.15)), rgba(Theme::white(0.22)), rgba(Theme::white(0.05)), rgba(Theme::white(0.3)));
 }
+
+// The wheel scrolls the column a slider sits in; it never moves the slider, so scrolling past
+// a setting cannot change it.
+class WheelPassingSlider final : public QSlider
+{
+public:
+    using QSlider::QSlider;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 } // namespace
 
@@ -227,7 +239,7 @@ DoubleSlider::DoubleSlider(double lower, double upper, const QColor& tint, QWidg
     : QWidget(parent)
     , m_lower(lower)
     , m_upper(upper)
-    , m_slider(new QSlider(Qt::Horizontal, this))
+    , m_slider(new WheelPassingSlider(Qt::Horizontal, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -87,12 +87,15 @@ QWidget* StandInHome::buildHome()
     buttons->setSpacing(14);
     buttons->addStretch(1);
     m_play = controls::prominentButton(QStringLiteral("DUCK HUNT"), Theme::lime(), page);
-    m_play->setMinimumSize(220, 40);
+    // Both buttons exactly 40 high, so they line up in the row.
+    m_play->setMinimumWidth(220);
+    m_play->setFixedHeight(40);
     m_play->setFont(Fonts::font(14, Fonts::Weight::semibold));
     connect(m_play, &QPushButton::clicked, this, &StandInHome::openDuckRun);
     buttons->addWidget(m_play);
     m_setup = controls::borderedButton(QStringLiteral("CONTROLLER SETUP"), controls::ControlSize::large, page);
-    m_setup->setMinimumSize(220, 40);
+    m_setup->setMinimumWidth(220);
+    m_setup->setFixedHeight(40);
     m_setup->setFont(Fonts::font(14, Fonts::Weight::semibold));
     connect(m_setup, &QPushButton::clicked, this, &StandInHome::openSetup);
     buttons->addWidget(m_setup);
