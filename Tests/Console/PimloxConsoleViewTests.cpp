@@ -1,0 +1,557 @@
+// The console screen's flow through the store: draw, briefing, run, checkpoints, result and
+// dismissal; the controller's input state around the home, the setup sheet and the runs; late
+// calls of closed runs; and the pause at quit.
+#include "Console/PimloxConsoleHome.h"
+#include "Console/PimloxConsoleView.h"
+#include "Console/PimloxGameCardStandIn.h"
+#include "Console/PimloxMiniRunStandIn.h"
+#include "Console/PimloxPlayButton.h"
+#include "Console/PimloxResultCard.h"
+#include "Console/PimloxRunHost.h"
+#include "Console/PimloxStore.h"
+#include "Controller/ControllerModelFixture.h"
+#include "DuckHunt/DuckGameSession.h"
+#include "DuckHunt/GamesView.h"
+#include "MiniGames/MiniGameLibrary.h"
+#include "MiniGames/MiniGameSession.h"
+#include "Platform/ReduceMotion.h"
+#include "Platform/UserDefaults.h"
+
+#include "Console/PimloxStyle.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+PimloxGame entry(const std::string& id, ArcadeGame family, std::int64_t unlock = 100)
+{
+    const auto& built = PimloxGame::catalog();
+    for (const PimloxGame& g : built)
+        if (g.id == id)
+            return g;
+    PimloxGame g;
+    g.id = id;
+    g.title = "TEST " + id;
+    g.coverName = id + "-cover";
+    g.unlockScore = unlock;
+    g.entryPoint = family;
+    return g;
+}
+
+class ConsoleTest : public ControllerFixture
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<PimloxStore> store;
+    std::unique_ptr<PimloxConsoleView> console;
+
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        ReduceMotion::setOverride(true);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        defaults = std::make_unique<UserDefaults>(dir.path() + "/console.ini");
+        make();
+    }
+
+    void TearDown() override
+    {
+        console.reset();
+        testsupport::spinFor(5); // closed runs are deleted on a later turn
+        store.reset();
+        ReduceMotion::setOverride(std::nullopt);
+        ControllerFixture::TearDown();
+    }
+
+    PimloxStore& openStore(std::vector<PimloxGame> catalog = { entry("ducks", ArcadeGame::ducks) })
+    {
+        store = std::make_unique<PimloxStore>(*defaults, std::move(catalog));
+        return *store;
+    }
+
+    PimloxConsoleView& show()
+    {
+        if (!store)
+            openStore();
+        console = std::make_unique<PimloxConsoleView>(*model, *store, *defaults);
+        console->resize(1280, 760);
+        console->show();
+        QApplication::setActiveWindow(console.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(console.get()));
+        console->appear();
+        return *console;
+    }
+
+    // The console holds the controller: game mode on and every game handler cleared.
+    void expectConsoleInput() const
+    {
+        EXPECT_TRUE(model->isGameMode());
+        EXPECT_FALSE(model->onGameShot);
+        EXPECT_FALSE(model->onGameReload);
+        EXPECT_FALSE(model->gameNeedsReload);
+    }
+
+    PimloxGameCardStandIn* card() const { return qobject_cast<PimloxGameCardStandIn*>(console->overlayContent()); }
+
+    DuckGameSession* duckSession() const
+    {
+        auto* host = console->runHost();
+        auto* run = host ? qobject_cast<PimloxDuckRun*>(host->view()) : nullptr;
+        return run ? run->session() : nullptr;
+    }
+
+    void drawAndWaitForBriefing()
+    {
+        console->play();
+        ASSERT_TRUE(console->drawing());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return console->briefing(); }));
+    }
+
+    void startRun()
+    {
+        drawAndWaitForBriefing();
+        model->setMouseMode(true);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
+        QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+        ASSERT_TRUE(console->activeRun().has_value());
+        ASSERT_NE(duckSession(), nullptr);
+    }
+};
+
+TEST_F(ConsoleTest, FirstLaunchShowsTheHomeWithTheControllerHeldAndNoCard)
+{
+    show();
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_FALSE(console->modalVisible());
+    expectConsoleInput();
+    const auto& parts = console->home()->parts();
+    EXPECT_EQ(parts.play->title(), "PLAY");
+    EXPECT_EQ(parts.play->toolTip(), "Draw a game. Beat its score to unlock it.");
+    EXPECT_TRUE(parts.play->isVisible());
+    EXPECT_EQ(parts.unlocked->text(), "0");
+    EXPECT_EQ(parts.total->text(), "/ 1 UNLOCKED");
+    EXPECT_EQ(console->home()->counterAccessibleText(), "0 of 1 games unlocked");
+}
+
+TEST_F(ConsoleTest, DrawBriefStartCheckpointFinishResultAndDismiss)
+{
+    show();
+    drawAndWaitForBriefing();
+    ASSERT_TRUE(store->pending());
+    EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::selected);
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::briefing);
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(card()->headerText(), "YOUR NEXT GAME");
+    // Aiming is not ready: the launch button waits for the controller.
+    EXPECT_FALSE(card()->launchButton()->isEnabled());
+    ASSERT_NE(card()->useMouseButton(), nullptr);
+    QTest::mouseClick(card()->useMouseButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
+    EXPECT_EQ(card()->useMouseButton(), nullptr);
+
+    QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+    ASSERT_TRUE(console->activeRun());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::playing);
+    EXPECT_TRUE(store->progress("ducks").hasPlayed);
+    DuckGameSession* session = duckSession();
+    ASSERT_NE(session, nullptr);
+    // The screen attached and started the game, which handed its first checkpoint to the store.
+    EXPECT_TRUE(session->hasStarted());
+    EXPECT_TRUE(model->onGameShot);
+    ASSERT_TRUE(store->pending()->checkpoint);
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+
+    session->pause("Game paused");
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+
+    // Game over: the store records it, the run closes and the result shows over the home.
+    const PimloxUuid runID = store->pending()->id;
+    auto finish = session->onFinish;
+    finish(3200);
+    EXPECT_FALSE(store->pending());
+    ASSERT_TRUE(store->result());
+    EXPECT_EQ(store->result()->id, runID);
+    EXPECT_TRUE(store->result()->newlyUnlocked);
+    EXPECT_FALSE(console->activeRun());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::result);
+    expectConsoleInput();
+    auto* result = qobject_cast<PimloxResultCard*>(console->overlayContent());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parts().headline->text(), "GAME UNLOCKED!");
+    EXPECT_EQ(result->parts().score->text(), "3,200");
+    EXPECT_TRUE(console->home()->isVisible());
+    EXPECT_FALSE(console->home()->isEnabled());
+
+    QTest::mouseClick(result->parts().done, Qt::LeftButton);
+    EXPECT_FALSE(store->result());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_TRUE(console->home()->isEnabled());
+    EXPECT_EQ(store->unlockedCount(), 1);
+    EXPECT_EQ(console->home()->parts().unlocked->text(), "1");
+}
+
+TEST_F(ConsoleTest, TheDrawWalksTheCatalogInOrderAndEndsOnTheDrawnGame)
+{
+    ReduceMotion::setOverride(false);
+    openStore({ entry("ducks", ArcadeGame::ducks), entry("western", ArcadeGame::western),
+        entry("rally", ArcadeGame::mini) });
+    show();
+    std::vector<std::string> seen;
+    QObject::connect(console.get(), &PimloxConsoleView::stateChanged, console.get(), [&] {
+        if (console->highlightedID() && (seen.empty() || console->focusToken() != int(seen.size())))
+            seen.push_back(*console->highlightedID());
+    });
+    console->play();
+    ASSERT_TRUE(store->pending());
+    const std::string drawn = store->pending()->gameID;
+    EXPECT_TRUE(console->home()->parts().badge->isVisible());
+    EXPECT_FALSE(console->home()->parts().play->isVisible());
+    EXPECT_FALSE(console->home()->parts().calibrate->isEnabled());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return console->briefing(); }, 8000));
+    const std::vector<std::string> expected { "ducks", "western", "rally", "ducks", "western", "rally", "ducks",
+        "western", "rally", "ducks", drawn };
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(console->highlightedID());
+    EXPECT_EQ(console->focusID(), drawn);
+    EXPECT_FALSE(console->drawing());
+}
+
+TEST_F(ConsoleTest, OnlyAnUnlockedUnstartedDrawCanBeSkipped)
+{
+    openStore({ entry("ducks", ArcadeGame::ducks) });
+    show();
+    drawAndWaitForBriefing();
+    // Locked: no SKIP, and skipping does nothing.
+    EXPECT_EQ(card()->skipButton(), nullptr);
+    const PimloxUuid first = store->pending()->id;
+    console->skipPending();
+    EXPECT_EQ(store->pending()->id, first);
+    EXPECT_FALSE(console->drawing());
+
+    // Unlock the game through a finished run, then draw again.
+    model->setMouseMode(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
+    QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+    auto finish = duckSession()->onFinish;
+    finish(5000);
+    store->dismissResult();
+    drawAndWaitForBriefing();
+    ASSERT_NE(card()->skipButton(), nullptr);
+    const PimloxUuid second = store->pending()->id;
+    QTest::mouseClick(card()->skipButton(), Qt::LeftButton);
+    EXPECT_TRUE(console->drawing());
+    EXPECT_FALSE(console->briefing());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return console->briefing(); }));
+    EXPECT_NE(store->pending()->id, second);
+    EXPECT_EQ(card()->headerText(), "YOUR NEXT GAME");
+}
+
+TEST_F(ConsoleTest, APendingGameReopensItsBriefingAtStartUpAndAStoredResultWins)
+{
+    {
+        PimloxStore& first = openStore();
+        ASSERT_TRUE(first.beginRandom());
+        first.markStarted();
+        first.saveCheckpoint(std::vector<std::uint8_t> { '{', '}' });
+    }
+    store.reset();
+    openStore();
+    show();
+    EXPECT_TRUE(console->briefing());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::briefing);
+    EXPECT_EQ(card()->headerText(), "PENDING GAME");
+    EXPECT_EQ(card()->launchButton()->text(), "RESUME GAME");
+    EXPECT_EQ(card()->skipButton(), nullptr);
+    expectConsoleInput();
+    // Closing it keeps the game; the home's button now reads CONTINUE and reopens it.
+    QTest::mouseClick(card()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_EQ(console->home()->parts().play->title(), "CONTINUE");
+    EXPECT_EQ(console->home()->parts().play->toolTip(), "Resume your pending game.");
+    QTest::keyClick(console.get(), Qt::Key_Return);
+    EXPECT_TRUE(console->briefing());
+    EXPECT_FALSE(console->drawing());
+
+    console.reset();
+    store->finish(store->pending()->id, 10);
+    store.reset();
+    openStore();
+    show();
+    EXPECT_FALSE(console->briefing());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::result);
+}
+
+TEST_F(ConsoleTest, AResultForAGameLeftOutOfTheCatalogShowsAsSavedGame)
+{
+    {
+        PimloxStore& first = openStore({ entry("gone", ArcadeGame::western, 50) });
+        ASSERT_TRUE(first.beginRandom());
+        first.markStarted();
+        first.finish(20);
+    }
+    store.reset();
+    openStore();
+    show();
+    auto* result = qobject_cast<PimloxResultCard*>(console->overlayContent());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parts().title->text(), "SAVED GAME");
+    EXPECT_EQ(result->parts().progress->text(), "20 / 50 PTS TO UNLOCK");
+}
+
+TEST_F(ConsoleTest, TheSetupSheetTurnsGameModeOffAndClosingItHoldsTheControllerAgain)
+{
+    show();
+    QTest::mouseClick(console->home()->parts().settings, Qt::LeftButton);
+    EXPECT_TRUE(console->showController());
+    EXPECT_TRUE(console->modalVisible());
+    EXPECT_FALSE(model->isGameMode());
+    EXPECT_NE(console->controllerSetup(), nullptr);
+    EXPECT_TRUE(console->sheet()->isVisible());
+    // While the sheet is shown the home's keys do nothing.
+    QTest::keyClick(console.get(), Qt::Key_Return);
+    EXPECT_FALSE(store->pending());
+    auto* done = console->sheet()->findChild<QPushButton*>("sheetDone");
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_FALSE(console->showController());
+    EXPECT_FALSE(console->sheet()->isVisible());
+    expectConsoleInput();
+
+    // CALIBRATE in mouse mode (or without motion) opens the sheet as well.
+    model->setMouseMode(true);
+    QTest::keyClick(console.get(), Qt::Key_C);
+    EXPECT_TRUE(console->showController());
+}
+
+TEST_F(ConsoleTest, TheSheetFromARunDetachesTheGameAndClosingItReattachesWithoutResuming)
+{
+    show();
+    startRun();
+    DuckGameSession* session = duckSession();
+    EXPECT_FALSE(session->paused());
+    auto* screen = qobject_cast<PimloxDuckRun*>(console->runHost()->view())->screen();
+    QTest::mouseClick(screen->parts().settings, Qt::LeftButton);
+    EXPECT_TRUE(console->showController());
+    EXPECT_EQ(session->controller(), nullptr);
+    EXPECT_FALSE(model->isGameMode());
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Game paused");
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+
+    console->setShowController(false);
+    EXPECT_EQ(session->controller(), model.get());
+    EXPECT_TRUE(model->isGameMode());
+    EXPECT_TRUE(model->onGameShot);
+    testsupport::spinFor(20);
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Game paused");
+}
+
+TEST_F(ConsoleTest, LeavingARunShowsTheHomeAndHoldsTheControllerOnTheNextTurn)
+{
+    show();
+    startRun();
+    auto* screen = qobject_cast<PimloxDuckRun*>(console->runHost()->view())->screen();
+    QTest::mouseClick(screen->parts().leave, Qt::LeftButton);
+    EXPECT_FALSE(console->activeRun());
+    EXPECT_TRUE(console->home()->isVisible());
+    EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::playing);
+    // Detaching left game mode; the console takes it back one turn later.
+    EXPECT_FALSE(model->isGameMode());
+    testsupport::spinFor(10);
+    expectConsoleInput();
+}
+
+TEST_F(ConsoleTest, LateCheckpointsAndScoresOfAClosedRunAreIgnored)
+{
+    show();
+    startRun();
+    DuckGameSession* session = duckSession();
+    auto checkpoint = session->onCheckpoint;
+    auto finish = session->onFinish;
+    finish(40);
+    ASSERT_TRUE(store->result());
+    const PimloxResult result = *store->result();
+    // The finished run's session keeps calling: nothing changes.
+    finish(9999);
+    checkpoint(std::vector<std::uint8_t> { '{', '}' });
+    EXPECT_EQ(*store->result(), result);
+    EXPECT_EQ(store->progress("ducks").bestScore, 40);
+
+    // A newer draw is pending: the old run still cannot touch it.
+    store->dismissResult();
+    ASSERT_TRUE(store->beginRandom());
+    store->markStarted();
+    const PimloxPending pending = *store->pending();
+    checkpoint(std::vector<std::uint8_t> { '{', '}' });
+    finish(9999);
+    EXPECT_EQ(*store->pending(), pending);
+    EXPECT_FALSE(store->result());
+}
+
+TEST_F(ConsoleTest, QuittingPausesTheRunningGameAndStoresItsLastCheckpoint)
+{
+    show();
+    startRun();
+    DuckGameSession* session = duckSession();
+    ASSERT_FALSE(session->paused());
+    QSignalSpy writes(store.get(), &PimloxStore::changed);
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Game paused");
+    EXPECT_EQ(writes.count(), 1);
+    ASSERT_TRUE(store->pending()->checkpoint);
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+    // The document on disk holds it: a new store reads the same run back.
+    PimloxStore reread(*defaults, { entry("ducks", ArcadeGame::ducks) });
+    ASSERT_TRUE(reread.pending());
+    EXPECT_EQ(reread.pending()->checkpoint, store->pending()->checkpoint);
+
+    // Opening it again restores it paused, and the host resumes it once the controller is ready.
+    console.reset();
+    testsupport::spinFor(5);
+    model->setMouseMode(false);
+    show();
+    ASSERT_TRUE(console->briefing());
+    console->setShowController(false);
+    EXPECT_FALSE(card()->launchButton()->isEnabled());
+    model->setMouseMode(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
+    QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+    ASSERT_NE(duckSession(), nullptr);
+    EXPECT_TRUE(duckSession()->paused());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return duckSession() && !duckSession()->paused(); }));
+}
+
+TEST_F(ConsoleTest, ARestoredRunWaitsPausedWhileTheControllerCannotAim)
+{
+    show();
+    startRun();
+    duckSession()->pause("Game paused");
+    auto* screen = qobject_cast<PimloxDuckRun*>(console->runHost()->view())->screen();
+    QTest::mouseClick(screen->parts().leave, Qt::LeftButton);
+    testsupport::spinFor(5);
+    // Mouse mode off and no motion: the run is opened directly (the card would not allow it).
+    model->setMouseMode(false);
+    PimloxRunContext context;
+    context.run = *store->pending();
+    context.controller = model.get();
+    context.store = store.get();
+    context.bestScores = defaults.get();
+    PimloxRunHost host(entry("ducks", ArcadeGame::ducks), context);
+    host.appear();
+    testsupport::spinFor(10);
+    auto* session = qobject_cast<PimloxDuckRun*>(host.view())->session();
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Your game is saved. Resume when you are ready.");
+    host.disappear();
+}
+
+TEST_F(ConsoleTest, TheHostPicksTheRunViewByFamilyAndShowsNothingForAnUnknownMiniGame)
+{
+    openStore();
+    PimloxPending run;
+    run.gameID = "nowhere";
+    PimloxRunContext context;
+    context.run = run;
+    context.controller = model.get();
+    context.store = store.get();
+    context.bestScores = defaults.get();
+    PimloxRunHost unknown(entry("nowhere", ArcadeGame::mini), context);
+    EXPECT_EQ(unknown.view(), nullptr);
+    PimloxRunHost rally(entry("rally", ArcadeGame::mini), context);
+    EXPECT_NE(qobject_cast<PimloxMiniRunStandIn*>(rally.view()), nullptr);
+    PimloxRunHost western(entry("western", ArcadeGame::western), context);
+    EXPECT_NE(qobject_cast<PimloxWesternRun*>(western.view()), nullptr);
+}
+
+TEST_F(ConsoleTest, MiniRunsDrawTheirOwnNonZeroSeedAndStartOverOnAnotherGamesCheckpoint)
+{
+    openStore();
+    const auto rally = *MiniGameLibrary::game("rally");
+    const auto tennis = *MiniGameLibrary::game("tennis");
+    PimloxPending run;
+    auto* a = PimloxMiniRunStandIn::makeSession(rally, run, store.get(), nullptr);
+    auto* b = PimloxMiniRunStandIn::makeSession(rally, run, store.get(), nullptr);
+    EXPECT_NE(a->state().rng, b->state().rng);
+    // A tennis checkpoint offered to a rally run: rejected, the run starts fresh.
+    MiniGameSession donor(tennis, 5);
+    model->setMouseMode(true);
+    donor.attach(*model);
+    donor.start();
+    run.checkpoint = donor.checkpointData();
+    donor.detach();
+    ASSERT_TRUE(run.checkpoint);
+    auto* c = PimloxMiniRunStandIn::makeSession(rally, run, store.get(), nullptr);
+    EXPECT_FALSE(c->hasStarted());
+    delete a;
+    delete b;
+    delete c;
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NE(PimloxMiniRunStandIn::drawSeed(), 0u);
+}
+
+TEST_F(ConsoleTest, TheConnectionButtonFollowsTheAimSource)
+{
+    show();
+    PimloxConsoleHome* home = console->home();
+    EXPECT_EQ(home->connectionLabel(), "DISCONNECTED");
+    EXPECT_EQ(home->connectionColor(), PimloxStyle::white(0.5));
+    model->setMouseMode(true);
+    EXPECT_EQ(home->connectionLabel(), "MOUSE MODE");
+    EXPECT_EQ(home->connectionColor(), PimloxStyle::cyan());
+    model->setMouseMode(false);
+    readyToAim();
+    EXPECT_EQ(home->connectionLabel(), "CONNECTED");
+    // Streaming: CALIBRATE centres instead of opening the sheet.
+    QTest::mouseClick(home->parts().calibrate, Qt::LeftButton);
+    EXPECT_TRUE(model->centering());
+    EXPECT_FALSE(console->showController());
+    EXPECT_EQ(home->calibrateTitle(), "KEEP STILL…");
+    EXPECT_FALSE(home->parts().calibrate->isEnabled());
+}
+
+TEST_F(ConsoleTest, AnEmptyCatalogDisablesPlay)
+{
+    openStore({});
+    show();
+    EXPECT_FALSE(console->home()->parts().play->isEnabled());
+    EXPECT_EQ(console->home()->counterAccessibleText(), "0 of 0 games unlocked");
+    QTest::keyClick(console.get(), Qt::Key_Return);
+    EXPECT_FALSE(store->pending());
+    EXPECT_FALSE(console->drawing());
+}
+
+TEST_F(ConsoleTest, InspectingAnUnlockedGameOffersADirectPickOnlyWhileNothingIsPending)
+{
+    // Both unlocked through the legacy best scores.
+    defaults->setInteger("duckHuntBestScore", 5000);
+    defaults->setInteger("westernBestScore", 5000);
+    openStore({ entry("ducks", ArcadeGame::ducks), entry("western", ArcadeGame::western) });
+    show();
+    console->setInspected(entry("western", ArcadeGame::western));
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(card()->headerText(), "GAME FILE");
+    ASSERT_NE(card()->playThisGameButton(), nullptr);
+    EXPECT_TRUE(card()->playThisGameButton()->isEnabled());
+    QTest::mouseClick(card()->playThisGameButton(), Qt::LeftButton);
+    EXPECT_FALSE(console->inspected());
+    EXPECT_TRUE(console->briefing());
+    ASSERT_TRUE(store->pending());
+    EXPECT_EQ(store->pending()->gameID, "western");
+    testsupport::spinFor(5);
+    EXPECT_EQ(card()->headerText(), "YOUR NEXT GAME");
+    EXPECT_NE(card()->skipButton(), nullptr);
+}
+
+} // namespace
