@@ -1,6 +1,22 @@
 # Folder/name of every picture in the bundle.
 set(PIMLOX_PICTURES
     Pimlox/pixel-test
+    Pimlox/ducks-cover
+    Pimlox/ducks-cover-wide
+    Pimlox/western-cover
+    Pimlox/western-cover-wide
+    Pimlox/block-breaker-cover
+    Pimlox/block-breaker-cover-wide
+    Pimlox/rally-cover
+    Pimlox/rally-cover-wide
+    Pimlox/marble-run-cover
+    Pimlox/marble-run-cover-wide
+    Pimlox/alien-attack-cover
+    Pimlox/alien-attack-cover-wide
+    Pimlox/hoops-cover
+    Pimlox/hoops-cover-wide
+    Pimlox/tennis-cover
+    Pimlox/tennis-cover-wide
     DuckHunt/meadow
     DuckHunt/duck-flight-0
     DuckHunt/duck-flight-1
