@@ -27,4 +27,11 @@ set(PIMLOX_PICTURES
     DuckHunt/dog-sniff
     DuckHunt/dog-happy
     DuckHunt/dog-laugh
+    Western/saloon
+    Western/bandit-ready
+    Western/bandit-fire
+    Western/bandit-hit
+    Western/civilian-barkeep
+    Western/civilian-woman
+    Western/civilian-startled
 )

@@ -1,0 +1,193 @@
+// The pieces of the saloon screen: the revolver cylinder, the playfield, the board and the small
+// HUD widgets it is built from.
+#pragma once
+
+#include "Western/WesternEngine.h"
+
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class ControllerModel;
+class QTimer;
+class WesternGameSession;
+
+// The six-chamber cylinder of the HUD: brass cartridges in the loaded chambers, dark holes in the
+// empty ones; drawn from shapes only.
+class RevolverCylinder : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RevolverCylinder(QWidget* parent = nullptr);
+
+    void setRemainingAmmo(std::int64_t rounds);
+    [[nodiscard]] std::int64_t remainingAmmo() const { return m_remainingAmmo; }
+
+    // Firing empties the chambers clockwise from the top, so the loaded ones are the last rounds.
+    [[nodiscard]] static bool isLoaded(int chamber, std::int64_t remainingAmmo) { return chamber >= 6 - remainingAmmo; }
+    // The centre of chamber i, as an offset from the square's centre (y downwards).
+    [[nodiscard]] static QPointF chamberOffset(int chamber, double side);
+
+    // Draws the cylinder into the square `box` (tests render it alone).
+    static void paint(QPainter& painter, const QRectF& box, std::int64_t remainingAmmo);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::int64_t m_remainingAmmo = 6;
+};
+
+// The saloon front with the characters in its windows, the shot mark, the crosshair, the damage
+// wash, the title, the phase banner and the feedback line; in mouse mode also the aim surface.
+class WesternPlayfield : public QWidget
+{
+    Q_OBJECT
+public:
+    using PictureSource = std::function<QImage(const QString& name)>;
+
+    WesternPlayfield(ControllerModel& controller, WesternGameSession& session, QWidget* parent = nullptr);
+
+    // Where pictures come from; the saloon's bundle pictures unless a test replaces them.
+    void setPictureSource(PictureSource source);
+
+    struct Banner
+    {
+        QString title;
+        QString detail;
+        bool operator==(const Banner&) const = default;
+    };
+    // What the overlay column shows now.
+    [[nodiscard]] std::optional<Banner> banner() const;
+    [[nodiscard]] std::optional<QString> feedbackLine(double now) const;
+    [[nodiscard]] bool showsCrosshair() const;
+    [[nodiscard]] QString accessibilityLabel() const;
+
+    // The window's clip rectangle in a playfield of `size`: top and height come from the row only.
+    [[nodiscard]] static QRectF windowClip(std::int64_t windowIndex, QSizeF size);
+    [[nodiscard]] static QString spriteName(const WesternEngine::Target& target);
+    // How far the character has slid down from its standing place, in points.
+    [[nodiscard]] static double slideOffset(const WesternEngine::Target& target, double clipHeight);
+    // The fuse bar's colour: orange up to 0.65 of the bandit's time, red beyond.
+    [[nodiscard]] static QColor fuseColour(double progress);
+    // The aim of a pointer at (px, py) in a playfield of w × h.
+    [[nodiscard]] static std::pair<double, double> aimFor(QPointF point, QSizeF size);
+
+    // Everything that is drawn, into `painter` over a playfield of `size`, at host time `now`.
+    void draw(QPainter& painter, QSizeF size, double now);
+
+public slots:
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void drawTarget(QPainter& painter, const WesternEngine::Target& target, QSizeF size);
+    void drawOverlayColumn(QPainter& painter, QSizeF size, double now);
+    void scheduleExpiry();
+    QImage picture(const QString& name) const;
+
+    ControllerModel& m_controller;
+    WesternGameSession& m_session;
+    PictureSource m_pictures;
+    QTimer* m_expiry;
+};
+
+// The board behind the picture and the HUD: a warm dark fill in a rounded rectangle.
+class SaloonBoard : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double cornerRadius = 12;
+    explicit SaloonBoard(QWidget* parent = nullptr);
+    // The board's rounded outline in the coordinates of `widget`, one of its descendants (or an
+    // empty path when it is not inside a board), so children keep inside the rounded corners.
+    [[nodiscard]] static QPainterPath clipFor(const QWidget* widget);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The board's 1-point outline, drawn over the board's children; it takes no mouse events.
+class SaloonBoardOutline : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SaloonBoardOutline(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The picture area: the largest 16:9 box that fits, holding the playfield and the card over it.
+class SaloonPictureArea : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SaloonPictureArea(QWidget* parent = nullptr);
+    void setLayers(QWidget* playfield, QWidget* overlay);
+    [[nodiscard]] static QRect fitted(QSize available);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPointer<QWidget> m_playfield;
+    QPointer<QWidget> m_overlay;
+};
+
+// The dimmed layer over the picture that holds the PAUSED or GAME OVER card.
+class SaloonOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SaloonOverlay(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The card itself: a rounded panel in the theme's background colour.
+class SaloonCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SaloonCard(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Three hearts: full ones for the lives left, outlines for the ones lost.
+class SaloonHearts : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SaloonHearts(QWidget* parent = nullptr);
+    void setLives(std::int64_t lives);
+    [[nodiscard]] std::int64_t lives() const { return m_lives; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::int64_t m_lives = 3;
+};
+
+namespace saloonart {
+// A heart filled or outlined in `box`.
+void paintHeart(QPainter& painter, const QRectF& box, bool filled, const QColor& colour);
+// A left-pointing chevron in `box`.
+void paintChevronLeft(QPainter& painter, const QRectF& box, const QColor& colour);
+} // namespace saloonart
