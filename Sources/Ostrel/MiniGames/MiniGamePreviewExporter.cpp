@@ -1,16 +1,206 @@
-// Writes the mini-game previews and their catalog into a directory (placeholder until the arcade exists).
+// Writes the mini-games' catalog file and one preview picture per game into a directory, with no window.
 #include "MiniGames/MiniGamePreviewExporter.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "MiniGames/MiniGameLibrary.h"
+#include "MiniGames/MiniGameViewCanvas.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QImageWriter>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void appendString(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '/':
+            out += "\\/";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                out += escaped;
+            } else {
+                // Other characters, UTF-8 sequences included, are written as they are.
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double value)
+{
+    if (!std::isfinite(value))
+        throw std::invalid_argument("The catalog holds a duration that is not a finite number.");
+    // Whole numbers within the exact range of a double are written without a fraction (90, not 90.0).
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%.0f", value == 0 ? 0.0 : value);
+        out += digits;
+        return;
+    }
+    char digits[64];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+fs::path pathOf(const QString& text)
+{
+    return fs::path(QFile::encodeName(text).toStdString());
+}
+
+// Writes (or overwrites) the whole file; a failure carries the system's own error.
+void writeFile(const fs::path& path, const char* data, std::size_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw fs::filesystem_error("cannot write file", path, std::error_code(errno, std::generic_category()));
+    const std::size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, file);
+    const int writeError = written == size ? 0 : (errno != 0 ? errno : EIO);
+    const int closed = std::fclose(file);
+    const int closeError = closed == 0 ? 0 : (errno != 0 ? errno : EIO);
+    if (writeError != 0 || closeError != 0) {
+        throw fs::filesystem_error("cannot write file", path,
+            std::error_code(writeError != 0 ? writeError : closeError, std::generic_category()));
+    }
+}
+
+} // namespace
+
+MiniGamePreviewExporter::ExportError::ExportError(Case kind, std::string gameID, const std::string& description)
+    : std::runtime_error(description)
+    , m_case(kind)
+    , m_gameID(std::move(gameID))
+{ }
+
+MiniGamePreviewExporter::ExportError MiniGamePreviewExporter::ExportError::renderFailed(const std::string& gameID)
+{
+    return ExportError(Case::renderFailed, gameID, "renderFailed(\"" + gameID + "\")");
+}
+
+std::vector<MiniGamePreviewExporter::CatalogEntry> MiniGamePreviewExporter::catalog(
+    const std::vector<MiniGameDefinition>& games)
+{
+    std::vector<CatalogEntry> entries;
+    entries.reserve(games.size());
+    for (const MiniGameDefinition& game : games) {
+        const MiniState fresh = game.makeState ? game.makeState(previewSeed) : MiniState {};
+        entries.push_back(
+            { game.id, game.title, game.instructions, game.unlockScore, fresh.duration, game.actionLabel });
+    }
+    return entries;
+}
+
+std::string MiniGamePreviewExporter::catalogJson(const std::vector<CatalogEntry>& entries)
+{
+    if (entries.empty())
+        return "[\n\n]";
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CatalogEntry& e = entries[i];
+        // Members in sorted key order: action, duration, id, instructions, title, unlockScore.
+        out += "  {\n    \"action\" : ";
+        appendString(out, e.action);
+        out += ",\n    \"duration\" : ";
+        appendNumber(out, e.duration);
+        out += ",\n    \"id\" : ";
+        appendString(out, e.id);
+        out += ",\n    \"instructions\" : ";
+        appendString(out, e.instructions);
+        out += ",\n    \"title\" : ";
+        appendString(out, e.title);
+        out += ",\n    \"unlockScore\" : ";
+        out += std::to_string(e.unlockScore);
+        out += "\n  }";
+        out += i + 1 < entries.size() ? ",\n" : "\n";
+    }
+    out += "]";
+    return out;
+}
+
+MiniState MiniGamePreviewExporter::previewState(const MiniGameDefinition& game)
+{
+    MiniState state = game.makeState ? game.makeState(previewSeed) : MiniState {};
+    if (game.action)
+        game.action(state, previewInput);
+    for (int frame = 0; frame < previewFrames; ++frame)
+        game.step(state, previewFrameStep, previewInput);
+    return state;
+}
+
+std::optional<QImage> MiniGamePreviewExporter::renderPreview(
+    const MiniGameDefinition& game, const MiniState& state, const MiniInput& input)
+{
+    return MiniGameCanvas::render(game, state, input, QSize(previewWidth, previewHeight));
+}
 
 void MiniGamePreviewExporter::exportTo(const QString& directory)
 {
-    const QString path = QFileInfo(directory).absoluteFilePath();
-    if (!QDir().mkpath(path) || !QFileInfo(path).isDir())
-        throw ExportError("The directory \"" + path.toStdString() + "\" could not be created.");
-    QSaveFile catalog(QDir(path).filePath(QStringLiteral("catalog.json")));
-    if (!catalog.open(QIODevice::WriteOnly) || catalog.write("[]") != 2 || !catalog.commit())
-        throw ExportError("The file \"catalog.json\" could not be written in \"" + path.toStdString() + "\".");
+    exportTo(directory, MiniGameLibrary::games(), &renderPreview);
+}
+
+void MiniGamePreviewExporter::exportTo(
+    const QString& directory, const std::vector<MiniGameDefinition>& games, const Renderer& render)
+{
+    const fs::path root = fs::absolute(pathOf(directory));
+    std::error_code error;
+    fs::create_directories(root, error);
+    if (error)
+        throw fs::filesystem_error("cannot create directory", root, error);
+    // create_directories reports nothing when the path exists; an existing file is still no directory.
+    if (!fs::is_directory(root, error))
+        throw fs::filesystem_error(
+            "cannot create directory", root, error ? error : std::make_error_code(std::errc::not_a_directory));
+
+    const std::string catalogText = catalogJson(catalog(games));
+    writeFile(root / "catalog.json", catalogText.data(), catalogText.size());
+
+    for (const MiniGameDefinition& game : games) {
+        const MiniState state = previewState(game);
+        const std::optional<QImage> image = render ? render(game, state, previewInput) : std::nullopt;
+        if (!image || image->isNull())
+            throw ExportError::renderFailed(game.id);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(*image) || png.isEmpty())
+            throw ExportError::renderFailed(game.id);
+        writeFile(root / (game.id + ".png"), png.constData(), static_cast<std::size_t>(png.size()));
+    }
 }

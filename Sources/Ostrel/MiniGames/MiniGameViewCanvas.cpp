@@ -1,0 +1,88 @@
+// The view of one mini-game state: scaling, background, the game's drawing and the optional crosshair.
+#include "MiniGames/MiniGameViewCanvas.h"
+
+#include "Common/RulesMath.h"
+
+#include <QPainter>
+
+#include <utility>
+
+MiniGameCanvas::MiniGameCanvas(MiniGameDefinition game, MiniState state, MiniInput input, QWidget* parent)
+    : QWidget(parent)
+    , m_game(std::move(game))
+    , m_state(std::move(state))
+    , m_input(input)
+{
+    // Every pixel is painted, so nothing behind needs drawing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(accessibilityLabel(m_game, m_state));
+}
+
+void MiniGameCanvas::setState(const MiniState& state)
+{
+    m_state = state;
+    const QString label = accessibilityLabel(m_game, m_state);
+    if (accessibleName() != label)
+        setAccessibleName(label);
+    update();
+}
+
+void MiniGameCanvas::setInput(const MiniInput& input)
+{
+    if (m_input == input)
+        return;
+    m_input = input;
+    update();
+}
+
+void MiniGameCanvas::paint(
+    QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state, const MiniInput& input)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(size.width() / playfieldWidth, size.height() / playfieldHeight);
+    MiniDraw::fill(painter, 0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
+    if (game.draw) {
+        painter.save();
+        game.draw(painter, state, input);
+        painter.restore();
+    }
+    if (game.showsCrosshair) {
+        const double x = playfieldWidth * rules::clamp(input.x, 0.0, 1.0);
+        const double y = playfieldHeight * rules::clamp(input.y, 0.0, 1.0);
+        MiniDraw::frame(painter, QRectF(x - 5, y - 5, 11, 11), Qt::black, 2);
+        MiniDraw::blockLine(painter, x - 8, y, x + 8, y, 1, Qt::white);
+        MiniDraw::blockLine(painter, x, y - 8, x, y + 8, 1, Qt::white);
+        MiniDraw::fill(painter, x, y, 1, 1, MiniPalette::red());
+    }
+    painter.restore();
+}
+
+std::optional<QImage> MiniGameCanvas::render(
+    const MiniGameDefinition& game, const MiniState& state, const MiniInput& input, QSize size)
+{
+    if (size.isEmpty())
+        return std::nullopt;
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return std::nullopt;
+    image.fill(Qt::black);
+    QPainter painter;
+    if (!painter.begin(&image))
+        return std::nullopt;
+    paint(painter, QSizeF(size), game, state, input);
+    painter.end();
+    return image;
+}
+
+QString MiniGameCanvas::accessibilityLabel(const MiniGameDefinition& game, const MiniState& state)
+{
+    return QString::fromStdString(game.title) + QStringLiteral(". Score ") + QString::number(state.score)
+        + QStringLiteral(". ") + QString::number(state.lives) + QStringLiteral(" lives.");
+}
+
+void MiniGameCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paint(painter, QSizeF(size()), m_game, m_state, m_input);
+}

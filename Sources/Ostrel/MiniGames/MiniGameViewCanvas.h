@@ -1,0 +1,51 @@
+// The view of one mini-game state: the 320 x 180 playfield scaled onto any size, the game's own drawing and,
+// for a game that asks for it, the aim crosshair.
+#pragma once
+
+#include "MiniGames/MiniGameCore.h"
+#include "MiniGames/MiniState.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+class MiniGameCanvas : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr double playfieldWidth = 320;
+    static constexpr double playfieldHeight = 180;
+
+    MiniGameCanvas(MiniGameDefinition game, MiniState state, MiniInput input, QWidget* parent = nullptr);
+
+    const MiniGameDefinition& game() const { return m_game; }
+    const MiniState& state() const { return m_state; }
+    const MiniInput& input() const { return m_input; }
+    // Each redraws the canvas and refreshes its accessible description.
+    void setState(const MiniState& state);
+    void setInput(const MiniInput& input);
+
+    // The whole drawing for a surface of `size`: the playfield stretched by width / 320 and height / 180
+    // independently, the ink background, the game's drawing, then the crosshair if the game shows one.
+    static void paint(
+        QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state, const MiniInput& input);
+    // Off screen, one pixel per point; nullopt when no image of that size can be made.
+    [[nodiscard]] static std::optional<QImage> render(
+        const MiniGameDefinition& game, const MiniState& state, const MiniInput& input, QSize size);
+    // The title, ". Score ", the score, ". ", the lives and " lives.", both numbers in plain decimal.
+    [[nodiscard]] static QString accessibilityLabel(const MiniGameDefinition& game, const MiniState& state);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const MiniGameDefinition m_game;
+    MiniState m_state;
+    MiniInput m_input;
+};

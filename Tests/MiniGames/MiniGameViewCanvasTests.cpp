@@ -1,0 +1,134 @@
+// The mini-game canvas: the playfield's scaling, background, the game's drawing, the crosshair and its
+// accessible description.
+#include "MiniGames/MiniGameViewCanvas.h"
+
+#include "MiniGames/MiniGameLibrary.h"
+#include "TestSupport.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A game that draws one yellow block at a fixed place, with or without the crosshair.
+MiniGameDefinition blockGame(bool crosshair, QRectF block = QRectF(10, 20, 1, 1))
+{
+    MiniGameDefinition game;
+    game.id = "canvas-test";
+    game.title = "CANVAS TEST";
+    game.accent = MiniPalette::cyan();
+    game.showsCrosshair = crosshair;
+    game.makeState = [](std::uint64_t) { return MiniState {}; };
+    game.draw = [block](QPainter& context, const MiniState&, const MiniInput&) {
+        MiniDraw::fill(context, block.x(), block.y(), block.width(), block.height(), MiniPalette::yellow());
+    };
+    return game;
+}
+
+QImage draw(const MiniGameDefinition& game, MiniInput input, QSize size)
+{
+    const auto image = MiniGameCanvas::render(game, MiniState {}, input, size);
+    EXPECT_TRUE(image.has_value());
+    return image ? *image : QImage();
+}
+
+QRgb rgb(const QColor& colour)
+{
+    return colour.rgb();
+}
+
+TEST(MiniGameCanvas, EachPlayfieldUnitIsThreePixelsAtPreviewSize)
+{
+    const QImage image = draw(blockGame(false), {}, QSize(960, 540));
+    ASSERT_EQ(image.size(), QSize(960, 540));
+    for (int x = 30; x < 33; ++x) {
+        for (int y = 60; y < 63; ++y)
+            EXPECT_EQ(image.pixel(x, y), rgb(MiniPalette::yellow())) << x << "," << y;
+    }
+    for (const QPoint p :
+        { QPoint(29, 61), QPoint(33, 61), QPoint(31, 59), QPoint(31, 63), QPoint(0, 0), QPoint(959, 539) })
+        EXPECT_EQ(image.pixel(p), rgb(MiniPalette::ink())) << p.x() << "," << p.y();
+}
+
+TEST(MiniGameCanvas, AnotherAspectStretchesThePlayfield)
+{
+    // 640 x 480: 2 pixels per unit across, 8/3 down; a block 1 x 3 units at (10, 3) covers x 20..21, y 8..15.
+    const QImage image = draw(blockGame(false, QRectF(10, 3, 1, 3)), {}, QSize(640, 480));
+    EXPECT_EQ(image.pixel(20, 8), rgb(MiniPalette::yellow()));
+    EXPECT_EQ(image.pixel(21, 15), rgb(MiniPalette::yellow()));
+    EXPECT_EQ(image.pixel(22, 8), rgb(MiniPalette::ink()));
+    EXPECT_EQ(image.pixel(20, 16), rgb(MiniPalette::ink()));
+    EXPECT_EQ(image.pixel(20, 7), rgb(MiniPalette::ink()));
+    EXPECT_EQ(image.pixel(639, 479), rgb(MiniPalette::ink()));
+}
+
+TEST(MiniGameCanvas, CrosshairIsAFramedCrossWithARedCentre)
+{
+    // One pixel per unit, centre (160, 90).
+    const QImage image = draw(blockGame(true), MiniInput { 0.5, 0.5 }, QSize(320, 180));
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb black = qRgb(0, 0, 0);
+    EXPECT_EQ(image.pixel(160, 90), rgb(MiniPalette::red()));
+    for (const QPoint p : { QPoint(152, 90), QPoint(159, 90), QPoint(168, 90), QPoint(160, 82), QPoint(160, 98) })
+        EXPECT_EQ(image.pixel(p), white) << p.x() << "," << p.y();
+    // The frame around (155, 85, 11, 11), two units thick.
+    for (const QPoint p : { QPoint(155, 85), QPoint(165, 95), QPoint(156, 86), QPoint(165, 85), QPoint(155, 94) })
+        EXPECT_EQ(image.pixel(p), black) << p.x() << "," << p.y();
+    for (const QPoint p :
+        { QPoint(157, 87), QPoint(151, 90), QPoint(169, 90), QPoint(160, 81), QPoint(160, 99), QPoint(154, 85) })
+        EXPECT_EQ(image.pixel(p), rgb(MiniPalette::ink())) << p.x() << "," << p.y();
+    // The game's own drawing is under it.
+    EXPECT_EQ(image.pixel(10, 20), rgb(MiniPalette::yellow()));
+}
+
+TEST(MiniGameCanvas, CrosshairCentreIsTheClampedAim)
+{
+    // (1.4, -0.2) puts the centre at (320, 0): only the left part of the cross is on the playfield.
+    const QImage image = draw(blockGame(true), MiniInput { 1.4, -0.2 }, QSize(320, 180));
+    EXPECT_EQ(image.pixel(312, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(319, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(311, 0), rgb(MiniPalette::ink()));
+    EXPECT_EQ(image.pixel(315, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(318, 4), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(318, 2), rgb(MiniPalette::ink()));
+}
+
+TEST(MiniGameCanvas, WithoutCrosshairNothingIsDrawnOverTheGame)
+{
+    for (const MiniInput input : { MiniInput { 0.5, 0.5 }, MiniInput { 0.03, 0.11 }, MiniInput { 1.4, -0.2 } }) {
+        QImage expected(320, 180, QImage::Format_RGB32);
+        expected.fill(MiniPalette::ink());
+        expected.setPixel(10, 20, rgb(MiniPalette::yellow()));
+        EXPECT_EQ(draw(blockGame(false), input, QSize(320, 180)), expected);
+    }
+}
+
+TEST(MiniGameCanvas, LabelNamesTitleScoreAndLives)
+{
+    const MiniGameDefinition game = *MiniGameLibrary::game("block-breaker");
+    const MiniState fresh = game.makeState(7);
+    ASSERT_EQ(fresh.lives, 3);
+    EXPECT_EQ(MiniGameCanvas::accessibilityLabel(game, fresh), "BLOCK BREAKER. Score 0. 3 lives.");
+
+    testsupport::app();
+    MiniState later = fresh;
+    later.score = 12345;
+    later.lives = 1;
+    MiniGameCanvas canvas(game, fresh, MiniInput {});
+    EXPECT_EQ(canvas.accessibleName(), "BLOCK BREAKER. Score 0. 3 lives.");
+    canvas.setState(later);
+    EXPECT_EQ(canvas.accessibleName(), "BLOCK BREAKER. Score 12345. 1 lives.");
+}
+
+TEST(MiniGameCanvas, TheWidgetPaintsWhatTheRendererDraws)
+{
+    testsupport::app();
+    const MiniGameDefinition game = blockGame(true);
+    MiniGameCanvas canvas(game, MiniState {}, MiniInput { 0.25, 0.75 });
+    canvas.resize(640, 360);
+    const QImage grabbed = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(grabbed, draw(game, MiniInput { 0.25, 0.75 }, QSize(640, 360)));
+}
+
+} // namespace
