@@ -3,8 +3,7 @@
 // calls of closed runs; and the pause at quit.
 #include "Console/PimloxConsoleHome.h"
 #include "Console/PimloxConsoleView.h"
-#include "Console/PimloxGameCardStandIn.h"
-#include "Console/PimloxMiniRunStandIn.h"
+#include "Console/PimloxGameCard.h"
 #include "Console/PimloxPlayButton.h"
 #include "Console/PimloxResultCard.h"
 #include "Console/PimloxRunHost.h"
@@ -22,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QSignalSpy>
@@ -44,6 +44,17 @@ PimloxGame entry(const std::string& id, ArcadeGame family, std::int64_t unlock =
     g.unlockScore = unlock;
     g.entryPoint = family;
     return g;
+}
+
+// The shown button of `root` with that text, or none.
+QAbstractButton* button(QWidget* root, const QString& text)
+{
+    if (!root)
+        return nullptr;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if ((b->text() == text || b->accessibleName() == text) && b->isVisibleTo(root))
+            return b;
+    return nullptr;
 }
 
 class ConsoleTest : public ControllerFixture
@@ -100,7 +111,13 @@ protected:
         EXPECT_FALSE(model->gameNeedsReload);
     }
 
-    PimloxGameCardStandIn* card() const { return qobject_cast<PimloxGameCardStandIn*>(console->overlayContent()); }
+    PimloxGameCard* card() const { return qobject_cast<PimloxGameCard*>(console->overlayContent()); }
+    QAbstractButton* launch() const
+    {
+        QAbstractButton* b = button(card(), "START GAME");
+        return b ? b : button(card(), "RESUME GAME");
+    }
+    QString header() const { return card() ? PimloxGameCard::headerLabel(card()->pending()) : QString(); }
 
     DuckGameSession* duckSession() const
     {
@@ -120,8 +137,8 @@ protected:
     {
         drawAndWaitForBriefing();
         model->setMouseMode(true);
-        ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
-        QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+        QTest::mouseClick(launch(), Qt::LeftButton);
         ASSERT_TRUE(console->activeRun().has_value());
         ASSERT_NE(duckSession(), nullptr);
     }
@@ -150,15 +167,15 @@ TEST_F(ConsoleTest, DrawBriefStartCheckpointFinishResultAndDismiss)
     EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::selected);
     EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::briefing);
     ASSERT_NE(card(), nullptr);
-    EXPECT_EQ(card()->headerText(), "YOUR NEXT GAME");
+    EXPECT_EQ(header(), "YOUR NEXT GAME");
     // Aiming is not ready: the launch button waits for the controller.
-    EXPECT_FALSE(card()->launchButton()->isEnabled());
-    ASSERT_NE(card()->useMouseButton(), nullptr);
-    QTest::mouseClick(card()->useMouseButton(), Qt::LeftButton);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
-    EXPECT_EQ(card()->useMouseButton(), nullptr);
+    EXPECT_FALSE(launch()->isEnabled());
+    ASSERT_NE(button(card(), "USE MOUSE"), nullptr);
+    QTest::mouseClick(button(card(), "USE MOUSE"), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+    EXPECT_EQ(button(card(), "USE MOUSE"), nullptr);
 
-    QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+    QTest::mouseClick(launch(), Qt::LeftButton);
     ASSERT_TRUE(console->activeRun());
     EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
     EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::playing);
@@ -232,7 +249,7 @@ TEST_F(ConsoleTest, OnlyAnUnlockedUnstartedDrawCanBeSkipped)
     show();
     drawAndWaitForBriefing();
     // Locked: no SKIP, and skipping does nothing.
-    EXPECT_EQ(card()->skipButton(), nullptr);
+    EXPECT_EQ(button(card(), "SKIP"), nullptr);
     const PimloxUuid first = store->pending()->id;
     console->skipPending();
     EXPECT_EQ(store->pending()->id, first);
@@ -240,20 +257,20 @@ TEST_F(ConsoleTest, OnlyAnUnlockedUnstartedDrawCanBeSkipped)
 
     // Unlock the game through a finished run, then draw again.
     model->setMouseMode(true);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
-    QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+    QTest::mouseClick(launch(), Qt::LeftButton);
     auto finish = duckSession()->onFinish;
     finish(5000);
     store->dismissResult();
     drawAndWaitForBriefing();
-    ASSERT_NE(card()->skipButton(), nullptr);
+    ASSERT_NE(button(card(), "SKIP"), nullptr);
     const PimloxUuid second = store->pending()->id;
-    QTest::mouseClick(card()->skipButton(), Qt::LeftButton);
+    QTest::mouseClick(button(card(), "SKIP"), Qt::LeftButton);
     EXPECT_TRUE(console->drawing());
     EXPECT_FALSE(console->briefing());
     ASSERT_TRUE(testsupport::spinUntil([&] { return console->briefing(); }));
     EXPECT_NE(store->pending()->id, second);
-    EXPECT_EQ(card()->headerText(), "YOUR NEXT GAME");
+    EXPECT_EQ(header(), "YOUR NEXT GAME");
 }
 
 TEST_F(ConsoleTest, APendingGameReopensItsBriefingAtStartUpAndAStoredResultWins)
@@ -269,12 +286,12 @@ TEST_F(ConsoleTest, APendingGameReopensItsBriefingAtStartUpAndAStoredResultWins)
     show();
     EXPECT_TRUE(console->briefing());
     EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::briefing);
-    EXPECT_EQ(card()->headerText(), "PENDING GAME");
-    EXPECT_EQ(card()->launchButton()->text(), "RESUME GAME");
-    EXPECT_EQ(card()->skipButton(), nullptr);
+    EXPECT_EQ(header(), "PENDING GAME");
+    EXPECT_EQ(launch()->text(), "RESUME GAME");
+    EXPECT_EQ(button(card(), "SKIP"), nullptr);
     expectConsoleInput();
     // Closing it keeps the game; the home's button now reads CONTINUE and reopens it.
-    QTest::mouseClick(card()->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(button(card(), "Back to arcade"), Qt::LeftButton);
     EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
     EXPECT_EQ(console->home()->parts().play->title(), "CONTINUE");
     EXPECT_EQ(console->home()->parts().play->toolTip(), "Resume your pending game.");
@@ -424,10 +441,10 @@ TEST_F(ConsoleTest, QuittingPausesTheRunningGameAndStoresItsLastCheckpoint)
     show();
     ASSERT_TRUE(console->briefing());
     console->setShowController(false);
-    EXPECT_FALSE(card()->launchButton()->isEnabled());
+    EXPECT_FALSE(launch()->isEnabled());
     model->setMouseMode(true);
-    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && card()->launchButton()->isEnabled(); }));
-    QTest::mouseClick(card()->launchButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+    QTest::mouseClick(launch(), Qt::LeftButton);
     ASSERT_NE(duckSession(), nullptr);
     EXPECT_TRUE(duckSession()->paused());
     EXPECT_TRUE(testsupport::spinUntil([&] { return duckSession() && !duckSession()->paused(); }));
@@ -470,35 +487,9 @@ TEST_F(ConsoleTest, TheHostPicksTheRunViewByFamilyAndShowsNothingForAnUnknownMin
     PimloxRunHost unknown(entry("nowhere", ArcadeGame::mini), context);
     EXPECT_EQ(unknown.view(), nullptr);
     PimloxRunHost rally(entry("rally", ArcadeGame::mini), context);
-    EXPECT_NE(qobject_cast<PimloxMiniRunStandIn*>(rally.view()), nullptr);
+    EXPECT_NE(qobject_cast<PimloxMiniRunView*>(rally.view()), nullptr);
     PimloxRunHost western(entry("western", ArcadeGame::western), context);
     EXPECT_NE(qobject_cast<PimloxWesternRun*>(western.view()), nullptr);
-}
-
-TEST_F(ConsoleTest, MiniRunsDrawTheirOwnNonZeroSeedAndStartOverOnAnotherGamesCheckpoint)
-{
-    openStore();
-    const auto rally = *MiniGameLibrary::game("rally");
-    const auto tennis = *MiniGameLibrary::game("tennis");
-    PimloxPending run;
-    auto* a = PimloxMiniRunStandIn::makeSession(rally, run, store.get(), nullptr);
-    auto* b = PimloxMiniRunStandIn::makeSession(rally, run, store.get(), nullptr);
-    EXPECT_NE(a->state().rng, b->state().rng);
-    // A tennis checkpoint offered to a rally run: rejected, the run starts fresh.
-    MiniGameSession donor(tennis, 5);
-    model->setMouseMode(true);
-    donor.attach(*model);
-    donor.start();
-    run.checkpoint = donor.checkpointData();
-    donor.detach();
-    ASSERT_TRUE(run.checkpoint);
-    auto* c = PimloxMiniRunStandIn::makeSession(rally, run, store.get(), nullptr);
-    EXPECT_FALSE(c->hasStarted());
-    delete a;
-    delete b;
-    delete c;
-    for (int i = 0; i < 64; ++i)
-        EXPECT_NE(PimloxMiniRunStandIn::drawSeed(), 0u);
 }
 
 TEST_F(ConsoleTest, TheConnectionButtonFollowsTheAimSource)
@@ -541,17 +532,17 @@ TEST_F(ConsoleTest, InspectingAnUnlockedGameOffersADirectPickOnlyWhileNothingIsP
     show();
     console->setInspected(entry("western", ArcadeGame::western));
     ASSERT_NE(card(), nullptr);
-    EXPECT_EQ(card()->headerText(), "GAME FILE");
-    ASSERT_NE(card()->playThisGameButton(), nullptr);
-    EXPECT_TRUE(card()->playThisGameButton()->isEnabled());
-    QTest::mouseClick(card()->playThisGameButton(), Qt::LeftButton);
+    EXPECT_EQ(header(), "GAME FILE");
+    ASSERT_NE(button(card(), "PLAY THIS GAME"), nullptr);
+    EXPECT_TRUE(button(card(), "PLAY THIS GAME")->isEnabled());
+    QTest::mouseClick(button(card(), "PLAY THIS GAME"), Qt::LeftButton);
     EXPECT_FALSE(console->inspected());
     EXPECT_TRUE(console->briefing());
     ASSERT_TRUE(store->pending());
     EXPECT_EQ(store->pending()->gameID, "western");
     testsupport::spinFor(5);
-    EXPECT_EQ(card()->headerText(), "YOUR NEXT GAME");
-    EXPECT_NE(card()->skipButton(), nullptr);
+    EXPECT_EQ(header(), "YOUR NEXT GAME");
+    EXPECT_NE(button(card(), "SKIP"), nullptr);
 }
 
 } // namespace

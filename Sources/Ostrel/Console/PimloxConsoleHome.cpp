@@ -3,7 +3,7 @@
 #include "Console/PimloxConsoleHome.h"
 
 #include "Console/PimloxConsoleView.h"
-#include "Console/PimloxMosaicStandIn.h"
+#include "Console/PimloxMosaic.h"
 #include "Console/PimloxPlayButton.h"
 #include "Console/PimloxStore.h"
 #include "Console/PimloxStyle.h"
@@ -224,13 +224,11 @@ QWidget* PimloxConsoleHome::buildHeader()
 QWidget* PimloxConsoleHome::buildCentre()
 {
     auto* centre = new QWidget(this);
-    m_parts.wall = new PimloxMosaicStandIn(
-        [this](const PimloxGame& game) {
-            // A card tapped during a draw is ignored.
-            if (!m_console.drawing())
-                m_console.setInspected(game);
-        },
-        centre);
+    PimloxMosaic::Description description;
+    description.games = m_console.store().catalog();
+    description.progress = m_console.store().progressData();
+    description.savedOffset = m_console.store().mosaicOffset();
+    m_parts.wall = new PimloxMosaic(description, centre);
     m_parts.play = new PimloxPlayButton(QStringLiteral("PLAY"), centre);
     connect(m_parts.play, &QAbstractButton::clicked, this, [this] { m_console.play(); });
     m_parts.badge = makeLabel(QStringLiteral("PICKING YOUR NEXT GAME…"), PimloxStyle::label(15, 1), PimloxStyle::yellow(), centre);
@@ -318,15 +316,23 @@ void PimloxConsoleHome::refresh()
     m_parts.calibrate->setAccessibleName(calibrate);
     m_parts.calibrate->setEnabled(!controller.centering() && !drawing);
 
-    PimloxMosaicStandIn::Inputs inputs;
+    PimloxMosaic::Description inputs;
     inputs.games = store.catalog();
     inputs.progress = store.progressData();
+    inputs.savedOffset = store.mosaicOffset();
     inputs.ambientEnabled = !modal && !drawing;
     inputs.highlightedID = m_console.highlightedID();
     inputs.focusID = m_console.focusID();
     inputs.focusToken = m_console.focusToken();
-    m_parts.wall->setInputs(inputs);
-    m_parts.wall->setAttribute(Qt::WA_TransparentForMouseEvents, !inputs.ambientEnabled);
+    inputs.inspect = [this](const PimloxGame& game) {
+        // A card tapped during a draw is ignored.
+        if (!m_console.drawing())
+            m_console.setInspected(game);
+    };
+    inputs.saveOffset = [this](QPointF offset) { m_console.store().saveMosaicOffset(offset); };
+    const bool input = inputs.ambientEnabled;
+    m_parts.wall->update(std::move(inputs));
+    m_parts.wall->setAttribute(Qt::WA_TransparentForMouseEvents, !input);
     if (modal) {
         auto* effect = qobject_cast<QGraphicsOpacityEffect*>(m_parts.wall->graphicsEffect());
         if (!effect) {
@@ -369,6 +375,12 @@ void PimloxConsoleHome::placeCentre()
         m_parts.counter->setGeometry((m_parts.header->width() - counter.width()) / 2,
             (m_parts.header->height() - counter.height()) / 2, counter.width(), counter.height());
     }
+}
+
+void PimloxConsoleHome::dismantle()
+{
+    if (m_parts.wall)
+        m_parts.wall->stop();
 }
 
 void PimloxConsoleHome::resizeEvent(QResizeEvent*)

@@ -10,7 +10,7 @@
 #include <functional>
 
 class PimloxConsoleView;
-class PimloxMosaicStandIn;
+class PimloxMosaic;
 class PimloxPlayButton;
 class QLabel;
 
@@ -55,7 +55,7 @@ public:
         QWidget* counter;
         PimloxPaintedButton* connection;
         PimloxPaintedButton* settings;
-        PimloxMosaicStandIn* wall;
+        PimloxMosaic* wall;
         PimloxPlayButton* play;
         QLabel* badge;
         QWidget* footer;
@@ -63,6 +63,9 @@ public:
     };
     [[nodiscard]] const Parts& parts() const { return m_parts; }
     [[nodiscard]] QString calibrateTitle() const;
+
+    // The wall is taken down with the home: it keeps its position and stops drifting.
+    void dismantle();
 
 public slots:
     // Shows the store's, the controller's and the console's current values.

@@ -4,7 +4,7 @@
 #include "Console/PimloxConsoleView.h"
 
 #include "Console/PimloxConsoleHome.h"
-#include "Console/PimloxGameCardStandIn.h"
+#include "Console/PimloxGameCard.h"
 #include "Console/PimloxPlayButton.h"
 #include "Console/PimloxResultCard.h"
 #include "Console/PimloxRunHost.h"
@@ -84,11 +84,6 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::black); }
 };
-
-QString progressKey(const PimloxProgress& p)
-{
-    return QStringLiteral("%1/%2/%3").arg(p.hasPlayed).arg(p.bestScore).arg(p.isUnlocked);
-}
 
 } // namespace
 
@@ -210,6 +205,7 @@ void PimloxConsoleView::disappear()
 {
     m_appeared = false;
     cancelDraw();
+    m_home->dismantle();
 }
 
 void PimloxConsoleView::clearGameInput()
@@ -487,7 +483,6 @@ void PimloxConsoleView::refreshOverlay()
     auto* layer = static_cast<OverlayLayer*>(m_overlay);
     QString key;
     const Overlay shown = overlay();
-    const bool aimReady = m_controller.canAim() && !m_controller.centering();
     switch (shown) {
     case Overlay::none:
         break;
@@ -496,21 +491,17 @@ void PimloxConsoleView::refreshOverlay()
         break;
     case Overlay::briefing: {
         const PimloxPending& pending = *m_store.pending();
-        key = QStringLiteral("briefing:%1:%2:%3:%4")
+        // The card follows the store and the controller itself; a new draw or stage is a new card.
+        key = QStringLiteral("briefing:%1:%2")
                   .arg(QString::fromStdString(pending.id.text()))
-                  .arg(static_cast<int>(pending.stage))
-                  .arg(progressKey(m_store.progress(pending.gameID)))
-                  .arg(aimReady);
+                  .arg(static_cast<int>(pending.stage));
         break;
     }
     case Overlay::unavailable:
         key = QStringLiteral("unavailable");
         break;
     case Overlay::inspect:
-        key = QStringLiteral("inspect:%1:%2:%3")
-                  .arg(QString::fromStdString(m_inspected->id))
-                  .arg(progressKey(m_store.progress(m_inspected->id)))
-                  .arg(m_store.pending().has_value());
+        key = QStringLiteral("inspect:") + QString::fromStdString(m_inspected->id);
         break;
     }
     if (key == m_overlayKey && (shown == Overlay::none || layer->content))
@@ -537,36 +528,42 @@ void PimloxConsoleView::refreshOverlay()
     }
     case Overlay::briefing:
     case Overlay::inspect: {
-        PimloxGameCardStandIn::Situation situation;
+        std::optional<PimloxPending> pending;
+        PimloxGame game;
         if (shown == Overlay::briefing) {
-            situation.pending = *m_store.pending();
-            situation.game = *m_store.game(situation.pending->gameID);
+            pending = *m_store.pending();
+            game = *m_store.game(pending->gameID);
         } else {
-            situation.game = *m_inspected;
+            game = *m_inspected;
         }
-        situation.progress = m_store.progress(situation.game.id);
-        situation.anyPending = m_store.pending().has_value();
-        situation.aimReady = aimReady;
-        PimloxGameCardStandIn::Actions actions;
-        const PimloxGame game = situation.game;
-        actions.close = [this] { closeCard(); };
-        actions.launch = [this] { launchPending(); };
-        actions.skip = [this] { skipPending(); };
-        actions.playThisGame = [this, game] { playThisGame(game); };
-        actions.setUp = [this] { setShowController(true); };
-        actions.useMouse = [this] { useMouse(); };
-        content = new PimloxGameCardStandIn(situation, actions, layer);
+        auto* card = new PimloxGameCard(m_store, m_controller, game, pending, layer);
+        card->onClose = [this] { closeCard(); };
+        card->onRunStarted = [this](const PimloxPending& run) {
+            m_briefing = false;
+            m_inspected.reset();
+            setActiveRun(run);
+        };
+        card->onSkipDrawn = [this](const PimloxGame& drawn) { animateDraw(drawn); };
+        card->onDirectBegun = [this] {
+            m_inspected.reset();
+            m_briefing = true;
+            refresh();
+            emit stateChanged();
+        };
+        card->onSetupController = [this] { setShowController(true); };
+        content = card;
         break;
     }
-    case Overlay::unavailable:
-        content = PimloxGameCardStandIn::unavailablePending(
-            [this] {
-                m_briefing = false;
-                refresh();
-                emit stateChanged();
-            },
-            layer);
+    case Overlay::unavailable: {
+        auto* panel = new PimloxUnavailablePending(layer);
+        panel->onBack = [this] {
+            m_briefing = false;
+            refresh();
+            emit stateChanged();
+        };
+        content = panel;
         break;
+    }
     }
     layer->content = content;
     m_overlayContent = content;

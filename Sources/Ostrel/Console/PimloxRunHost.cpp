@@ -3,15 +3,15 @@
 // this run, and its link to the controller kept in step with the setup sheet and the program's end.
 #include "Console/PimloxRunHost.h"
 
-#include "Console/PimloxGameScreenStandIn.h"
-#include "Console/PimloxMiniRunStandIn.h"
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModel.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "DuckHunt/GamesView.h"
 #include "MiniGames/MiniGameLibrary.h"
+#include "MiniGames/PimloxMiniRun.h"
 #include "Platform/UserDefaults.h"
 #include "Western/WesternGameSession.h"
+#include "Western/WesternGameView.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -175,52 +175,15 @@ PimloxWesternRun::PimloxWesternRun(PimloxRunContext context, QWidget* parent)
     , m_context(std::move(context))
 {
     m_session = makeSession(m_context.run, m_context.store, bestScoresOf(m_context), this);
-    auto detachThen = [this](std::function<void()> next) {
-        return [this, next] {
-            cancel(m_resume);
-            if (m_session)
-                m_session->detach();
-            if (next)
-                next();
-        };
-    };
-    // The saloon's own screen takes this place once it exists.
-    PimloxGameScreenStandIn::Hooks hooks;
-    hooks.title = QStringLiteral("SALOON SHOOTOUT");
-    hooks.status = [this] {
-        if (!m_session)
-            return QString();
-        QString text = QStringLiteral("SCORE %1").arg(m_session->engine().score);
-        if (m_session->paused())
-            text += QStringLiteral("\n") + QString::fromStdString(m_session->pauseMessage());
-        return text;
-    };
-    hooks.saveAndExit = detachThen(m_context.exit);
-    hooks.settings = detachThen(m_context.configure);
-    hooks.resume = [this] {
-        if (m_session)
-            m_session->resume();
-    };
-    auto* screen = new PimloxGameScreenStandIn(hooks, this);
-    connect(m_session, &WesternGameSession::changed, screen, &PimloxGameScreenStandIn::refresh);
-    m_screen = screen;
-    m_appearScreen = [this] {
-        if (!m_session || !m_context.controller)
-            return;
-        m_session->attach(m_context.controller);
-        if (!m_session->hasStarted())
-            m_session->start();
-    };
-    m_disappearScreen = [this] {
+    auto configure = [this] {
+        // The game lets go of the controller before the sheet opens.
+        cancel(m_resume);
         if (m_session)
             m_session->detach();
+        if (auto next = m_context.configure)
+            next();
     };
-    if (m_context.controller) {
-        connect(m_context.controller, &ControllerModel::readinessChanged, this, [this] {
-            if (m_session && m_session->controller() && m_context.controller->canAim() && !m_session->hasStarted())
-                m_session->start();
-        });
-    }
+    m_screen = new WesternGameView(*m_context.controller, *m_session, configure, m_context.exit, this);
     fill(this, m_screen);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (m_session)
@@ -233,6 +196,11 @@ WesternGameSession* PimloxWesternRun::session() const
     return m_session.data();
 }
 
+WesternGameView* PimloxWesternRun::screen() const
+{
+    return m_screen.data();
+}
+
 PimloxWesternRun::~PimloxWesternRun()
 {
     if (m_session)
@@ -241,16 +209,16 @@ PimloxWesternRun::~PimloxWesternRun()
 
 void PimloxWesternRun::appear()
 {
-    if (m_appearScreen)
-        m_appearScreen();
+    if (m_screen)
+        m_screen->appear();
     m_resume = resumeNextTurn(this, m_session.data());
 }
 
 void PimloxWesternRun::disappear()
 {
     cancel(m_resume);
-    if (m_disappearScreen)
-        m_disappearScreen();
+    if (m_screen)
+        m_screen->disappear();
 }
 
 void PimloxWesternRun::setSettingsPresented(bool presented)
@@ -259,6 +227,32 @@ void PimloxWesternRun::setSettingsPresented(bool presented)
     m_context.settingsPresented = presented;
     if (was && !presented && m_session && m_context.controller)
         m_session->attach(m_context.controller);
+}
+
+// ---- Mini-games
+
+PimloxMiniRunView::PimloxMiniRunView(const MiniGameDefinition& game, PimloxRunContext context, QWidget* parent)
+    : PimloxRunView(parent)
+{
+    m_run = new PimloxMiniRun(game, context.run, *context.controller, *context.store, context.configure, context.exit, this);
+    if (context.settingsPresented)
+        m_run->setSettingsPresented(true);
+    fill(this, m_run);
+}
+
+void PimloxMiniRunView::appear()
+{
+    m_run->appear();
+}
+
+void PimloxMiniRunView::disappear()
+{
+    m_run->disappear();
+}
+
+void PimloxMiniRunView::setSettingsPresented(bool presented)
+{
+    m_run->setSettingsPresented(presented);
 }
 
 // ---- Host
@@ -279,7 +273,7 @@ PimloxRunHost::PimloxRunHost(PimloxGame game, PimloxRunContext context, QWidget*
         break;
     case ArcadeGame::mini:
         if (auto definition = MiniGameLibrary::game(m_game.id))
-            view = new PimloxMiniRunStandIn(*definition, std::move(context), this);
+            view = new PimloxMiniRunView(*definition, std::move(context), this);
         break;
     }
     auto* layout = new QVBoxLayout(this);

@@ -17,6 +17,9 @@ class PimloxStore;
 class QTimer;
 class UserDefaults;
 class WesternGameSession;
+class WesternGameView;
+class PimloxMiniRun;
+struct MiniGameDefinition;
 
 // What every run view offers the host that shows it.
 class PimloxRunView : public QWidget
@@ -94,15 +97,31 @@ public:
     void setSettingsPresented(bool presented) override;
 
     [[nodiscard]] WesternGameSession* session() const;
-    [[nodiscard]] QWidget* screen() const { return m_screen; }
+    [[nodiscard]] WesternGameView* screen() const;
 
 private:
     PimloxRunContext m_context;
     QPointer<WesternGameSession> m_session;
-    QPointer<QWidget> m_screen;
-    std::function<void()> m_appearScreen;
-    std::function<void()> m_disappearScreen;
+    QPointer<WesternGameView> m_screen;
     QPointer<QTimer> m_resume;
+};
+
+// The mini-game run host in the shape the console shows runs in; the mini-game screen does its own
+// appearance resume and will-terminate pause.
+class PimloxMiniRunView : public PimloxRunView
+{
+    Q_OBJECT
+public:
+    PimloxMiniRunView(const MiniGameDefinition& game, PimloxRunContext context, QWidget* parent = nullptr);
+
+    void appear() override;
+    void disappear() override;
+    void setSettingsPresented(bool presented) override;
+
+    [[nodiscard]] PimloxMiniRun* run() const { return m_run; }
+
+private:
+    PimloxMiniRun* m_run = nullptr;
 };
 
 // Picks the run view by the catalog entry's family; a mini-game the library does not hold shows
