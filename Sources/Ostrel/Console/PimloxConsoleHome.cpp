@@ -99,6 +99,37 @@ protected:
     }
 };
 
+// The draw badge: yellow text on near-black with a 2-point yellow frame.
+class DrawBadge : public QLabel
+{
+public:
+    DrawBadge(const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+    {
+        setFont(PimloxStyle::label(15, 1));
+        setAlignment(Qt::AlignCenter);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return { metrics.horizontalAdvance(text()) + 2 * 22, metrics.height() + 2 * 16 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.94f));
+        QPen frame(PimloxStyle::yellow(), 2);
+        frame.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(frame);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
 } // namespace
 
 PimloxPaintedButton::PimloxPaintedButton(QSize size, Painter painter, QWidget* parent)
@@ -231,14 +262,7 @@ QWidget* PimloxConsoleHome::buildCentre()
     m_parts.wall = new PimloxMosaic(description, centre);
     m_parts.play = new PimloxPlayButton(QStringLiteral("PLAY"), centre);
     connect(m_parts.play, &QAbstractButton::clicked, this, [this] { m_console.play(); });
-    m_parts.badge = makeLabel(QStringLiteral("PICKING YOUR NEXT GAME…"), PimloxStyle::label(15, 1), PimloxStyle::yellow(), centre);
-    m_parts.badge->setAlignment(Qt::AlignCenter);
-    m_parts.badge->setContentsMargins(22, 16, 22, 16);
-    m_parts.badge->setAutoFillBackground(false);
-    m_parts.badge->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,240); border: 2px solid %1; }")
-                                     .arg(PimloxStyle::yellow().name()));
-    m_parts.badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_parts.badge->adjustSize();
+    m_parts.badge = new DrawBadge(QStringLiteral("PICKING YOUR NEXT GAME…"), centre);
     return centre;
 }
 
@@ -365,7 +389,6 @@ void PimloxConsoleHome::placeCentre()
     m_parts.play->setGeometry(area.center().x() - play.width() / 2, area.center().y() - PimloxPlayButton::buttonHeight / 2,
         play.width(), play.height());
     m_parts.play->raise();
-    m_parts.badge->adjustSize();
     const QSize badge = m_parts.badge->sizeHint();
     m_parts.badge->setGeometry(
         area.center().x() - badge.width() / 2, area.center().y() - badge.height() / 2, badge.width(), badge.height());
