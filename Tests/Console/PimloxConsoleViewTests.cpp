@@ -13,6 +13,8 @@
 #include "DuckHunt/GamesView.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
+#include "MiniGames/PimloxMiniRun.h"
+#include "Western/WesternGameSession.h"
 #include "Platform/ReduceMotion.h"
 #include "Platform/UserDefaults.h"
 
@@ -140,7 +142,7 @@ protected:
         ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
         QTest::mouseClick(launch(), Qt::LeftButton);
         ASSERT_TRUE(console->activeRun().has_value());
-        ASSERT_NE(duckSession(), nullptr);
+        ASSERT_NE(console->runHost(), nullptr);
     }
 };
 
@@ -543,6 +545,85 @@ TEST_F(ConsoleTest, InspectingAnUnlockedGameOffersADirectPickOnlyWhileNothingIsP
     testsupport::spinFor(5);
     EXPECT_EQ(header(), "YOUR NEXT GAME");
     EXPECT_NE(button(card(), "SKIP"), nullptr);
+}
+
+// What a test reads of a run's session, whatever its family.
+struct SessionProbe
+{
+    std::function<bool()> started;
+    std::function<bool()> paused;
+    std::function<std::string()> message;
+    std::function<std::optional<std::vector<std::uint8_t>>()> checkpoint;
+    std::function<bool()> attached;
+};
+
+SessionProbe probe(PimloxRunView* view)
+{
+    if (auto* duck = qobject_cast<PimloxDuckRun*>(view)) {
+        DuckGameSession* s = duck->session();
+        return { [s] { return s->hasStarted(); }, [s] { return s->paused(); }, [s] { return s->pauseMessage(); },
+            [s] { return s->checkpointData(); }, [s] { return s->controller() != nullptr; } };
+    }
+    if (auto* western = qobject_cast<PimloxWesternRun*>(view)) {
+        WesternGameSession* s = western->session();
+        return { [s] { return s->hasStarted(); }, [s] { return s->paused(); }, [s] { return s->pauseMessage(); },
+            [s] { return s->checkpointData(); }, [s] { return s->controller() != nullptr; } };
+    }
+    auto* mini = qobject_cast<PimloxMiniRunView*>(view);
+    MiniGameSession* s = &mini->run()->session();
+    return { [s] { return s->hasStarted(); }, [s] { return s->paused(); }, [s] { return s->pauseMessage(); },
+        [s] { return s->checkpointData(); }, [s] { return s->controller() != nullptr; } };
+}
+
+TEST_F(ConsoleTest, EveryFamilyRunsThroughTheStoreDetachesForTheSheetAndPausesAtQuit)
+{
+    for (const auto& [id, family] : std::vector<std::pair<std::string, ArcadeGame>> {
+             { "ducks", ArcadeGame::ducks }, { "western", ArcadeGame::western }, { "tennis", ArcadeGame::mini } }) {
+        SCOPED_TRACE(id);
+        console.reset();
+        testsupport::spinFor(5);
+        store.reset();
+        defaults->remove(PimloxStore::documentKey);
+        openStore({ entry(id, family) });
+        show();
+        model->setMouseMode(false);
+        startRun();
+        ASSERT_NE(console->runHost()->view(), nullptr);
+        const SessionProbe session = probe(console->runHost()->view());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return session.started() && !session.paused(); }));
+        ASSERT_TRUE(store->pending()->checkpoint);
+        EXPECT_TRUE(model->isGameMode());
+        EXPECT_TRUE(model->onGameShot);
+
+        // The run's settings: the game lets go first, then the sheet opens with game mode off.
+        QAbstractButton* settings = nullptr;
+        for (QAbstractButton* b : console->runScreen()->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(console->runScreen()) && (b->accessibleName().contains("ettings") || b->toolTip().contains("ettings")))
+                settings = b;
+        if (settings) {
+            QTest::mouseClick(settings, Qt::LeftButton);
+            EXPECT_TRUE(console->showController());
+            EXPECT_FALSE(session.attached());
+            EXPECT_FALSE(model->isGameMode());
+            EXPECT_TRUE(session.paused());
+            console->setShowController(false);
+            EXPECT_TRUE(session.attached());
+            EXPECT_TRUE(model->isGameMode());
+            testsupport::spinFor(10);
+            EXPECT_TRUE(session.paused());
+            EXPECT_EQ(session.message(), "Game paused");
+        } else {
+            ADD_FAILURE() << "no settings control on the run screen";
+        }
+
+        // Quit: paused with "Game paused", the last checkpoint written.
+        ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        EXPECT_TRUE(session.paused());
+        EXPECT_EQ(session.message(), "Game paused");
+        EXPECT_EQ(store->pending()->checkpoint, session.checkpoint());
+        PimloxStore reread(*defaults, { entry(id, family) });
+        EXPECT_EQ(reread.pending()->checkpoint, store->pending()->checkpoint);
+    }
 }
 
 } // namespace
