@@ -14,19 +14,19 @@
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
 #include "MiniGames/PimloxMiniRun.h"
-#include "Western/WesternGameSession.h"
 #include "Platform/ReduceMotion.h"
 #include "Platform/UserDefaults.h"
+#include "Western/WesternGameSession.h"
 
 #include "Console/PimloxStyle.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
-#include <QAbstractButton>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -222,8 +222,8 @@ TEST_F(ConsoleTest, DrawBriefStartCheckpointFinishResultAndDismiss)
 TEST_F(ConsoleTest, TheDrawWalksTheCatalogInOrderAndEndsOnTheDrawnGame)
 {
     ReduceMotion::setOverride(false);
-    openStore({ entry("ducks", ArcadeGame::ducks), entry("western", ArcadeGame::western),
-        entry("rally", ArcadeGame::mini) });
+    openStore(
+        { entry("ducks", ArcadeGame::ducks), entry("western", ArcadeGame::western), entry("rally", ArcadeGame::mini) });
     show();
     std::vector<std::string> seen;
     QObject::connect(console.get(), &PimloxConsoleView::stateChanged, console.get(), [&] {
@@ -598,7 +598,8 @@ TEST_F(ConsoleTest, EveryFamilyRunsThroughTheStoreDetachesForTheSheetAndPausesAt
         // The run's settings: the game lets go first, then the sheet opens with game mode off.
         QAbstractButton* settings = nullptr;
         for (QAbstractButton* b : console->runScreen()->findChildren<QAbstractButton*>())
-            if (b->isVisibleTo(console->runScreen()) && (b->accessibleName().contains("ettings") || b->toolTip().contains("ettings")))
+            if (b->isVisibleTo(console->runScreen())
+                && (b->accessibleName().contains("ettings") || b->toolTip().contains("ettings")))
                 settings = b;
         if (settings) {
             QTest::mouseClick(settings, Qt::LeftButton);

@@ -19,7 +19,8 @@ TEST(PimloxPlayButtonTests, WordsLayOutOnTheirCellGrid)
         QSizeF frame;
         int columns, cell, left, top;
     };
-    for (const Case& c : { Case { "PLAY", { 184, 62 }, 23, 8, 0, 3 }, Case { "CONTINUE", { 202, 62 }, 47, 4, 7, 17 } }) {
+    for (const Case& c :
+        { Case { "PLAY", { 184, 62 }, 23, 8, 0, 3 }, Case { "CONTINUE", { 202, 62 }, 47, 4, 7, 17 } }) {
         SCOPED_TRACE(c.text);
         const auto layout = PimloxPixelWord::layout(QString::fromLatin1(c.text), c.frame);
         ASSERT_TRUE(layout);

@@ -39,8 +39,7 @@ public:
         : QWidget(parent)
         , m_bottom(lineAtBottom)
         , m_opacity(lineOpacity)
-    {
-    }
+    { }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -226,9 +225,12 @@ QWidget* PimloxConsoleHome::buildHeader()
     connect(m_parts.connection, &QAbstractButton::clicked, this, [this] { m_console.setShowController(true); });
     row->addWidget(m_parts.connection);
     row->addWidget(new Block(QSize(1, 30), PimloxStyle::white(0.22), header));
-    m_parts.settings = new PimloxPaintedButton(QSize(36, 40), [](QPainter& painter, const QRect& box, bool) {
-        symbolAt(painter, Symbol::gear, QRectF(box), 27, PimloxStyle::yellow());
-    }, header);
+    m_parts.settings = new PimloxPaintedButton(
+        QSize(36, 40),
+        [](QPainter& painter, const QRect& box, bool) {
+            symbolAt(painter, Symbol::gear, QRectF(box), 27, PimloxStyle::yellow());
+        },
+        header);
     m_parts.settings->setToolTip(QStringLiteral("Controller settings"));
     m_parts.settings->setAccessibleName(QStringLiteral("Controller settings"));
     connect(m_parts.settings, &QAbstractButton::clicked, this, [this] { m_console.setShowController(true); });
@@ -275,9 +277,12 @@ QWidget* PimloxConsoleHome::buildFooter()
     row->setContentsMargins(24, 0, 24, 0);
     row->setSpacing(10);
     const QColor ink = PimloxStyle::white(0.88);
-    auto* arrows = new PimloxPaintedButton(QSize(18, 18), [ink](QPainter& painter, const QRect& box, bool) {
-        symbolAt(painter, Symbol::arrowsAllWays, QRectF(box), 16, ink);
-    }, footer);
+    auto* arrows = new PimloxPaintedButton(
+        QSize(18, 18),
+        [ink](QPainter& painter, const QRect& box, bool) {
+            symbolAt(painter, Symbol::arrowsAllWays, QRectF(box), 16, ink);
+        },
+        footer);
     arrows->setAttribute(Qt::WA_TransparentForMouseEvents);
     arrows->setCursor(Qt::ArrowCursor);
     row->addWidget(arrows);
@@ -299,8 +304,7 @@ void PimloxConsoleHome::refresh()
     const bool modal = m_console.modalVisible();
 
     m_parts.unlocked->setText(QString::number(store.unlockedCount()));
-    m_parts.total->setText(
-        QStringLiteral("/ %1 UNLOCKED").arg(static_cast<qlonglong>(store.catalog().size())));
+    m_parts.total->setText(QStringLiteral("/ %1 UNLOCKED").arg(static_cast<qlonglong>(store.catalog().size())));
     m_parts.counter->setAccessibleName(counterAccessibleText());
     m_parts.counter->adjustSize();
 
@@ -319,8 +323,8 @@ void PimloxConsoleHome::refresh()
         painter.drawEllipse(QRectF(icon.right() + 8, box.center().y() - 3.5, 7, 7));
         painter.setFont(labelFont);
         painter.setPen(colour);
-        painter.drawText(QRectF(icon.right() + 23, box.top(), box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            label);
+        painter.drawText(
+            QRectF(icon.right() + 23, box.top(), box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
     });
     m_parts.header->setEnabled(!drawing);
 
@@ -334,8 +338,8 @@ void PimloxConsoleHome::refresh()
         symbolAt(painter, Symbol::scope, icon, 17, ink);
         painter.setFont(calibrateFont);
         painter.setPen(ink);
-        painter.drawText(QRectF(icon.right() + 8, box.top(), box.width(), box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-            calibrate);
+        painter.drawText(QRectF(icon.right() + 8, box.top(), box.width(), box.height()),
+            Qt::AlignLeft | Qt::AlignVCenter, calibrate);
     });
     m_parts.calibrate->setAccessibleName(calibrate);
     m_parts.calibrate->setEnabled(!controller.centering() && !drawing);
@@ -386,8 +390,8 @@ void PimloxConsoleHome::placeCentre()
     m_parts.wall->setGeometry(area);
     const QSize play = m_parts.play->sizeHint();
     // The frame of the button is centred; the room below it holds the shadow slab and the press.
-    m_parts.play->setGeometry(area.center().x() - play.width() / 2, area.center().y() - PimloxPlayButton::buttonHeight / 2,
-        play.width(), play.height());
+    m_parts.play->setGeometry(area.center().x() - play.width() / 2,
+        area.center().y() - PimloxPlayButton::buttonHeight / 2, play.width(), play.height());
     m_parts.play->raise();
     const QSize badge = m_parts.badge->sizeHint();
     m_parts.badge->setGeometry(

@@ -89,8 +89,7 @@ protected:
 
 PimloxConsoleView::PimloxConsoleView(ControllerModel& controller, PimloxStore& store, QWidget* parent)
     : PimloxConsoleView(controller, store, UserDefaults::standard(), parent)
-{
-}
+{ }
 
 PimloxConsoleView::PimloxConsoleView(
     ControllerModel& controller, PimloxStore& store, UserDefaults& bestScores, QWidget* parent)
@@ -522,7 +521,8 @@ void PimloxConsoleView::refreshOverlay()
     case Overlay::result: {
         const PimloxResult result = *m_store.result();
         PimloxGame game = m_store.game(result.gameID).value_or(PimloxResultCard::savedGameEntry(result));
-        content = new PimloxResultCard(game, result, [this] { m_store.dismissResult(); }, layer);
+        content = new PimloxResultCard(
+            game, result, [this] { m_store.dismissResult(); }, layer);
         layer->fillsLayer = true;
         break;
     }

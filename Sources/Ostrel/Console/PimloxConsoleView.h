@@ -35,7 +35,8 @@ public:
     // The store and the controller are owned elsewhere and outlive the screen. The shooting games
     // keep their best scores in `bestScores` (the standard defaults in the program).
     PimloxConsoleView(ControllerModel& controller, PimloxStore& store, QWidget* parent = nullptr);
-    PimloxConsoleView(ControllerModel& controller, PimloxStore& store, UserDefaults& bestScores, QWidget* parent = nullptr);
+    PimloxConsoleView(
+        ControllerModel& controller, PimloxStore& store, UserDefaults& bestScores, QWidget* parent = nullptr);
     ~PimloxConsoleView() override;
 
     // Called by the host when it shows and removes the screen.

@@ -140,8 +140,9 @@ PimloxResultCard::PimloxResultCard(PimloxGame game, PimloxResult result, std::fu
     column->setAlignment(Qt::AlignHCenter);
 
     const bool unlockedNow = m_result.newlyUnlocked;
-    column->addWidget(new SymbolView(unlockedNow ? PimloxSymbols::Symbol::lockOpen : PimloxSymbols::Symbol::flagCheckered,
-                          32, PimloxStyle::yellow(), panel),
+    column->addWidget(
+        new SymbolView(unlockedNow ? PimloxSymbols::Symbol::lockOpen : PimloxSymbols::Symbol::flagCheckered, 32,
+            PimloxStyle::yellow(), panel),
         0, Qt::AlignHCenter);
     m_parts.headline = text(unlockedNow ? QStringLiteral("GAME UNLOCKED!") : QStringLiteral("RUN COMPLETE"),
         PimloxStyle::label(30), PimloxStyle::yellow(), panel);
@@ -172,7 +173,8 @@ PimloxResultCard::PimloxResultCard(PimloxGame game, PimloxResult result, std::fu
         row->setSpacing(6);
         row->addStretch(1);
         row->addWidget(new SymbolView(PimloxSymbols::Symbol::checkmarkSeal, 14, PimloxStyle::cyan(), panel));
-        m_parts.yours = text(QStringLiteral("YOURS TO PLAY ANYTIME"), PimloxStyle::label(12), PimloxStyle::cyan(), panel);
+        m_parts.yours
+            = text(QStringLiteral("YOURS TO PLAY ANYTIME"), PimloxStyle::label(12), PimloxStyle::cyan(), panel);
         row->addWidget(m_parts.yours);
         row->addStretch(1);
         column->addLayout(row);
@@ -227,8 +229,8 @@ void PimloxResultCard::placePanel()
     const QSize natural(panelWidth, panel->layout()->sizeHint().height());
     // While celebrating the panel swells about its centre.
     const double scale = m_celebrating ? celebrationScale : 1.0;
-    const QSize size(static_cast<int>(std::round(natural.width() * scale)),
-        static_cast<int>(std::round(natural.height() * scale)));
+    const QSize size(
+        static_cast<int>(std::round(natural.width() * scale)), static_cast<int>(std::round(natural.height() * scale)));
     panel->setFixedSize(size);
     panel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
 }
@@ -249,7 +251,8 @@ void PimloxResultCard::paintEvent(QPaintEvent*)
         painter.save();
         painter.translate(centre);
         painter.rotate(i * 22.5);
-        painter.fillRect(QRectF(-3.5, -confettiRadius - 16, 7, 32), i % 2 == 0 ? PimloxStyle::yellow() : PimloxStyle::cyan());
+        painter.fillRect(
+            QRectF(-3.5, -confettiRadius - 16, 7, 32), i % 2 == 0 ? PimloxStyle::yellow() : PimloxStyle::cyan());
         painter.restore();
     }
 }

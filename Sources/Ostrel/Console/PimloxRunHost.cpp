@@ -234,7 +234,8 @@ void PimloxWesternRun::setSettingsPresented(bool presented)
 PimloxMiniRunView::PimloxMiniRunView(const MiniGameDefinition& game, PimloxRunContext context, QWidget* parent)
     : PimloxRunView(parent)
 {
-    m_run = new PimloxMiniRun(game, context.run, *context.controller, *context.store, context.configure, context.exit, this);
+    m_run = new PimloxMiniRun(
+        game, context.run, *context.controller, *context.store, context.configure, context.exit, this);
     if (context.settingsPresented)
         m_run->setSettingsPresented(true);
     fill(this, m_run);

@@ -51,7 +51,8 @@ struct PimloxRunContext
 // still this run, so a finished or superseded run's late calls are dropped.
 struct PimloxRunRoutes
 {
-    static std::function<void(const std::vector<std::uint8_t>&)> checkpoint(PimloxStore* store, const PimloxPending& run);
+    static std::function<void(const std::vector<std::uint8_t>&)> checkpoint(
+        PimloxStore* store, const PimloxPending& run);
     static std::function<void(std::int64_t)> finish(PimloxStore* store, const PimloxPending& run);
 };
 

@@ -12,8 +12,8 @@ namespace {
 QPainterPath lockBody(const QRectF& u)
 {
     QPainterPath body;
-    body.addRoundedRect(QRectF(u.left() + u.width() * 0.18, u.top() + u.height() * 0.45, u.width() * 0.64,
-                            u.height() * 0.5),
+    body.addRoundedRect(
+        QRectF(u.left() + u.width() * 0.18, u.top() + u.height() * 0.45, u.width() * 0.64, u.height() * 0.5),
         u.width() * 0.08, u.width() * 0.08);
     return body;
 }

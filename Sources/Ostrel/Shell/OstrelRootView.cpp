@@ -10,8 +10,7 @@
 
 OstrelRootView::OstrelRootView(ControllerModel& model, QWidget* parent)
     : OstrelRootView(model, UserDefaults::standard(), parent)
-{
-}
+{ }
 
 OstrelRootView::OstrelRootView(ControllerModel& model, UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
