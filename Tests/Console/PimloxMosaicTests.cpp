@@ -335,6 +335,16 @@ TEST_F(MosaicTest, FocusTokensCentreTheNearestCopyOnceEach)
     EXPECT_NE(w.offset(), moved);
 }
 
+TEST_F(MosaicTest, AHighlightGivenAtCreationShowsAtTheFirstLayout)
+{
+    auto d = description();
+    d.highlightedID = "g2";
+    PimloxMosaic& w = make(d);
+    ASSERT_TRUE(w.highlightedIndex().has_value());
+    EXPECT_EQ(w.cards()[std::size_t(*w.highlightedIndex())].id, "g2");
+    EXPECT_TRUE(w.card(*w.highlightedIndex())->highlighted());
+}
+
 TEST_F(MosaicTest, ClickingACardSavesThePositionBeforeInspecting)
 {
     PimloxMosaic& w = make(description());

@@ -329,6 +329,12 @@ void PimloxMosaic::relayout()
     if (!m_restored && document->height() > 0) {
         m_restored = true;
         moveTo(m_parent.savedOffset.y());
+        // A wall first shown with a highlight shows it at once, not only after the next change.
+        if (m_parent.highlightedID && !m_highlightedIndex) {
+            m_highlightedIndex = nearestIndex(*m_parent.highlightedID);
+            for (int i = 0; i < int(m_cards.size()); ++i)
+                configure(i);
+        }
     }
 }
 
