@@ -338,10 +338,11 @@ void paintDoorway(PixelCanvas& c, const Opening& o, int floorY, ArtRandom& rnd)
     const int doorTop = o.y1 + 1, doorBottom = floorY - 5;
     const int mid = (o.x0 + o.x1) / 2;
     for (int side = 0; side < 2; ++side) {
-        const int a = side == 0 ? o.x0 : mid + 1, b = side == 0 ? mid : o.x1;
+        // A gap between the two leaves, where the room shows through.
+        const int a = side == 0 ? o.x0 : mid + 2, b = side == 0 ? mid - 1 : o.x1;
         for (int x = a; x <= b; ++x) {
             const double t = side == 0 ? double(x - a) / (b - a) : double(b - x) / (b - a);
-            const int top = doorTop + int(std::lround(3 * t * t));
+            const int top = doorTop + int(std::lround(5 * t * t));
             for (int y = top; y <= doorBottom; ++y) {
                 QRgb col = C(0x8a5228);
                 const int edge = side == 0 ? x - a : b - x;
@@ -430,8 +431,8 @@ std::optional<QImage> saloonPicture()
     c.rect(sx0 + 2, sy1 - 2, sx1 - sx0 - 3, 1, creamShade);
     c.rect(sx0 + 2, sy0 + 2, 1, sy1 - sy0 - 3, creamShade);
     c.rect(sx1 - 2, sy0 + 2, 1, sy1 - sy0 - 3, creamShade);
-    for (const auto& [bx, by] : { std::pair { sx0 + 4, sy0 + 4 }, { sx1 - 4, sy0 + 4 }, { sx0 + 4, sy1 - 4 },
-             { sx1 - 4, sy1 - 4 } })
+    for (const auto& [bx, by] :
+        { std::pair { sx0 + 4, sy0 + 4 }, { sx1 - 4, sy0 + 4 }, { sx0 + 4, sy1 - 4 }, { sx1 - 4, sy1 - 4 } })
         c.set(bx, by, C(0x6a4a2a));
     // Little stars either side of the name.
     for (const int sx : { sx0 + 11, sx1 - 11 }) {
@@ -699,16 +700,18 @@ void banditHat(PixelCanvas& c, double cx, int top, double tilt = 0)
 void banditBody(PixelCanvas& c, double cx, int top)
 {
     using namespace figure;
-    c.polygon(P({ { cx - 4, top + 0.0 }, { cx + 4, top + 0.0 }, { cx + 5, top + 4.0 }, { cx - 5, top + 4.0 } }), skinShade);
+    c.polygon(
+        P({ { cx - 4, top + 0.0 }, { cx + 4, top + 0.0 }, { cx + 5, top + 4.0 }, { cx - 5, top + 4.0 } }), skinShade);
     c.polygon(P({ { cx - 17, top + 9.0 }, { cx - 12, top + 3.0 }, { cx - 5, top + 1.5 }, { cx + 5, top + 1.5 },
                   { cx + 12, top + 3.0 }, { cx + 17, top + 9.0 }, { cx + 18, top + 24.0 }, { cx - 18, top + 24.0 } }),
         coat);
-    c.polygon(P({ { cx - 5, top + 1.5 }, { cx + 5, top + 1.5 }, { cx + 3, top + 24.0 }, { cx - 3, top + 24.0 } }), shirt);
+    c.polygon(
+        P({ { cx - 5, top + 1.5 }, { cx + 5, top + 1.5 }, { cx + 3, top + 24.0 }, { cx - 3, top + 24.0 } }), shirt);
     // Lapels.
-    c.polygon(P({ { cx - 5, top + 1.5 }, { cx - 2, top + 10.0 }, { cx - 4, top + 24.0 }, { cx - 8, top + 4.0 } }),
-        coatLight);
-    c.polygon(P({ { cx + 5, top + 1.5 }, { cx + 2, top + 10.0 }, { cx + 4, top + 24.0 }, { cx + 8, top + 4.0 } }),
-        coatDark);
+    c.polygon(
+        P({ { cx - 5, top + 1.5 }, { cx - 2, top + 10.0 }, { cx - 4, top + 24.0 }, { cx - 8, top + 4.0 } }), coatLight);
+    c.polygon(
+        P({ { cx + 5, top + 1.5 }, { cx + 2, top + 10.0 }, { cx + 4, top + 24.0 }, { cx + 8, top + 4.0 } }), coatDark);
     c.line(int(cx - 16), top + 10, int(cx - 12), top + 24, coatDark);
     c.line(int(cx + 16), top + 10, int(cx + 12), top + 24, coatDark);
     // Bandolier from the right shoulder to the left hip.
@@ -806,8 +809,8 @@ std::optional<QImage> banditHit()
     banditBody(c, cx, 25);
     banditHead(c, cx, 9, true);
     // Tousled hair where the hat was.
-    c.polygon(P({ { cx - 7, 14.0 }, { cx - 6, 9.5 }, { cx - 2, 8.0 }, { cx + 3, 8.5 }, { cx + 7, 11.0 }, { cx + 7.5, 14.0 },
-                  { cx + 3, 11.5 }, { cx - 3, 11.5 } }),
+    c.polygon(P({ { cx - 7, 14.0 }, { cx - 6, 9.5 }, { cx - 2, 8.0 }, { cx + 3, 8.5 }, { cx + 7, 11.0 },
+                  { cx + 7.5, 14.0 }, { cx + 3, 11.5 }, { cx - 3, 11.5 } }),
         C(0x3a2414));
     c.line(int(cx - 4), 8, int(cx - 5), 6, C(0x3a2414));
     c.line(int(cx + 1), 8, int(cx + 2), 6, C(0x3a2414));
@@ -885,8 +888,9 @@ std::optional<QImage> civilianBarkeep()
     c.rect(ex - 7, 14, 2, 2, blush);
     c.rect(ex + 6, 14, 2, 2, blush);
     c.rect(ex - 1, 13, 2, 3, skinShade);
-    c.polygon(P({ { cx - 1, 16.0 }, { cx - 5, 16.0 }, { cx - 8, 14.0 }, { cx - 8.5, 16.5 }, { cx - 5, 18.5 }, { cx, 17.5 },
-                  { cx + 5, 18.5 }, { cx + 8.5, 16.5 }, { cx + 8, 14.0 }, { cx + 5, 16.0 }, { cx + 1, 16.0 } }),
+    c.polygon(
+        P({ { cx - 1, 16.0 }, { cx - 5, 16.0 }, { cx - 8, 14.0 }, { cx - 8.5, 16.5 }, { cx - 5, 18.5 }, { cx, 17.5 },
+            { cx + 5, 18.5 }, { cx + 8.5, 16.5 }, { cx + 8, 14.0 }, { cx + 5, 16.0 }, { cx + 1, 16.0 } }),
         hair);
     c.line(ex - 3, 19, ex + 3, 19, mouth);
     c.line(ex - 2, 20, ex + 2, 20, tooth);

@@ -18,11 +18,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QVBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -102,6 +102,7 @@ protected:
     WesternGameView* view = nullptr;
     int configured = 0;
     int left = 0;
+    bool detachedWhenLeft = false;
     int sessionChanges = 0;
     std::vector<Bytes> checkpoints;
 
@@ -133,7 +134,13 @@ protected:
         host->setPalette(palette);
         auto* layout = new QVBoxLayout(host.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = new WesternGameView(*model, *session, [this] { ++configured; }, [this] { ++left; }, host.get());
+        view = new WesternGameView(
+            *model, *session, [this] { ++configured; },
+            [this] {
+                ++left;
+                detachedWhenLeft = session->controller() == nullptr;
+            },
+            host.get());
         layout->addWidget(view);
         host->resize(size);
         host->show();
@@ -147,9 +154,8 @@ protected:
     WesternGameView& openRunning(const WesternEngine& engine, bool resume = true)
     {
         model->setMouseMode(true);
-        const std::string text = nlohmann::json { { "version", 1 }, { "engine", engine.toJson() },
-            { "soundEnabled", false } }
-                                     .dump();
+        const std::string text
+            = nlohmann::json { { "version", 1 }, { "engine", engine.toJson() }, { "soundEnabled", false } }.dump();
         EXPECT_TRUE(session->restoreCheckpoint(Bytes(text.begin(), text.end())));
         auto& v = open();
         v.appear();
@@ -163,6 +169,8 @@ protected:
 
     QImage render()
     {
+        // Layouts settle as the event loop would let them, without running the frame timer.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         host->repaint();
         return host->grab().toImage();
     }
@@ -172,10 +180,7 @@ protected:
         image.save(QStringLiteral("/tmp/wscreen/%1.png").arg(name));
     }
     // The playfield alone, drawn at its own size.
-    QImage playfieldImage()
-    {
-        return parts().playfield->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    }
+    QImage playfieldImage() { return parts().playfield->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
     QPointF inPlayfield(double ux, double uy)
     {
         const QSize s = parts().playfield->size();
@@ -227,8 +232,7 @@ TEST_F(WesternViewTest, BeforeTheStartTheFreshGameShowsAndChoosingMouseStartsIt)
     EXPECT_EQ(session->engine().phase, Phase::roundIntro);
     EXPECT_TRUE(p.pause->isEnabled());
     EXPECT_EQ(p.reloadHint->text(), "Press R to reload");
-    EXPECT_EQ(p.playfield->banner(),
-        (WesternPlayfield::Banner { "ROUND 1", "Bandits wear red · spare civilians" }));
+    EXPECT_EQ(p.playfield->banner(), (WesternPlayfield::Banner { "ROUND 1", "Bandits wear red · spare civilians" }));
     save(render(), "intro");
 
     model->setGestureReloadEnabled(false);
@@ -475,18 +479,17 @@ TEST_F(WesternViewTest, SaveAndExitDetachesFirstAndSettingsConfigure)
     model->setMouseMode(true);
     v.appear();
     ASSERT_TRUE(session->hasStarted());
-    WesternGameSession* seen = nullptr;
-    bool detachedWhenLeaving = false;
-    // Leaving checks the order: the session is paused and detached before the host is told.
-    QObject::connect(session.get(), &WesternGameSession::changed, [&] { seen = session.get(); });
     parts().inputBar->parts().settings->click();
     EXPECT_EQ(configured, 1);
+    EXPECT_EQ(left, 0);
+    const auto handed = checkpoints.size();
     parts().back->click();
-    detachedWhenLeaving = session->controller() == nullptr && session->paused();
-    EXPECT_TRUE(detachedWhenLeaving);
     EXPECT_EQ(left, 1);
-    EXPECT_EQ(seen, session.get());
+    EXPECT_TRUE(detachedWhenLeft); // the host is told only after the session let go
+    EXPECT_TRUE(session->paused());
     EXPECT_EQ(session->pauseMessage(), "Game paused");
+    EXPECT_EQ(checkpoints.size(), handed + 1);
+    EXPECT_FALSE(model->isGameMode());
 }
 
 TEST_F(WesternViewTest, CharactersFuseBarsHitFlashAndDamageWash)
@@ -662,13 +665,14 @@ TEST_F(WesternViewTest, MissingPicturesDrawAsNothing)
     EXPECT_EQ(pixel(missing, clip1.center()), pixel(full, clip1.center()));
     // The bandit's fuse bar still draws though its picture is missing.
     const QRectF clip0 = WesternPlayfield::windowClip(0, size);
-    EXPECT_EQ(pixel(missing, { clip0.x() + 1, clip0.bottom() + 3 }), pixel(full, { clip0.x() + 1, clip0.bottom() + 3 }));
+    EXPECT_EQ(
+        pixel(missing, { clip0.x() + 1, clip0.bottom() + 3 }), pixel(full, { clip0.x() + 1, clip0.bottom() + 3 }));
 }
 
 TEST(RevolverCylinderTest, LoadedChambersAreTheLastRounds)
 {
-    const std::vector<std::pair<std::int64_t, std::vector<int>>> cases = {
-        { 6, { 0, 1, 2, 3, 4, 5 } }, { 5, { 1, 2, 3, 4, 5 } }, { 1, { 5 } }, { 0, {} } };
+    const std::vector<std::pair<std::int64_t, std::vector<int>>> cases
+        = { { 6, { 0, 1, 2, 3, 4, 5 } }, { 5, { 1, 2, 3, 4, 5 } }, { 1, { 5 } }, { 0, {} } };
     for (const auto& [ammo, loaded] : cases)
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(RevolverCylinder::isLoaded(i, ammo), std::find(loaded.begin(), loaded.end(), i) != loaded.end())

@@ -282,8 +282,7 @@ QWidget* WesternGameView::makeHud(QWidget* parent)
     m_parts.reload = controls::prominentButton(QStringLiteral("Reload · R"), Theme::orange(), reload);
     m_parts.reload->setIcon(Icons::icon(Icons::Symbol::arrowClockwise, 13, Qt::black));
     m_parts.reload->setIconSize(QSize(13, 13));
-    connect(m_parts.reload, &QPushButton::clicked, this,
-        [this] { m_controller.reload(HostClock::seconds(), false); });
+    connect(m_parts.reload, &QPushButton::clicked, this, [this] { m_controller.reload(HostClock::seconds(), false); });
     controls::bindKey(m_parts.reload, Qt::Key_R);
     reloadColumn->addWidget(m_parts.reload, 0, Qt::AlignLeft);
     m_parts.reloadHint = shellparts::label(QString(), Fonts::font(9), Theme::muted(), reload);
@@ -387,6 +386,9 @@ void WesternGameView::refresh()
             QStringLiteral("%1 points · %2 bandits · Round %3").arg(e.score).arg(e.hits).arg(e.round));
         setText(m_parts.cardButton, QStringLiteral("BACK TO CONSOLE"));
     }
+    // One line when it fits the picture, wrapped only beyond that.
+    const int natural = QFontMetrics(m_parts.cardSubtitle->font()).horizontalAdvance(m_parts.cardSubtitle->text()) + 4;
+    m_parts.cardSubtitle->setMinimumWidth(std::min(natural, std::max(120, m_parts.playfield->width() - 160)));
     m_parts.overlay->setVisible(m_session.paused() || e.phase == Phase::gameOver);
     m_parts.cardButton->setEnabled(ready);
 

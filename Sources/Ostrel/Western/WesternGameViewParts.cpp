@@ -264,8 +264,7 @@ void WesternPlayfield::drawTarget(QPainter& p, const Target& target, QSizeF size
         const QRectF track(clip.x(), clip.bottom() + 2, clip.width(), std::max(size.height() * 0.008, 3.0));
         p.fillRect(track, QColor::fromRgbF(0, 0, 0, 0.8f));
         const double progress = std::clamp(std::isfinite(target.progress) ? target.progress : 0.0, 0.0, 1.0);
-        p.fillRect(QRectF(track.x(), track.y(), track.width() * progress, track.height()),
-            fuseColour(target.progress));
+        p.fillRect(QRectF(track.x(), track.y(), track.width() * progress, track.height()), fuseColour(target.progress));
     }
 }
 
@@ -328,8 +327,7 @@ void WesternPlayfield::mousePressEvent(QMouseEvent* event)
 
 SaloonBoard::SaloonBoard(QWidget* parent)
     : QWidget(parent)
-{
-}
+{ }
 
 QPainterPath SaloonBoard::clipFor(const QWidget* widget)
 {
@@ -365,8 +363,8 @@ void SaloonBoardOutline::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Theme::withOpacity(Theme::orange(), 0.2), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SaloonBoard::cornerRadius,
-        SaloonBoard::cornerRadius);
+    p.drawRoundedRect(
+        QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SaloonBoard::cornerRadius, SaloonBoard::cornerRadius);
 }
 
 SaloonPictureArea::SaloonPictureArea(QWidget* parent)
@@ -406,8 +404,7 @@ void SaloonPictureArea::resizeEvent(QResizeEvent*)
 
 SaloonOverlay::SaloonOverlay(QWidget* parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void SaloonOverlay::paintEvent(QPaintEvent*)
 {
@@ -420,8 +417,7 @@ void SaloonOverlay::paintEvent(QPaintEvent*)
 
 SaloonCard::SaloonCard(QWidget* parent)
     : QWidget(parent)
-{
-}
+{ }
 
 void SaloonCard::paintEvent(QPaintEvent*)
 {
