@@ -2,7 +2,7 @@
 #include "Shell/OstrelApp.h"
 
 #include "Controller/ControllerModel.h"
-#include "Shell/StandInHome.h"
+#include "Console/PimloxConsoleView.h"
 #include "Shell/OstrelRootView.h"
 #include "TestSupport.h"
 
@@ -28,7 +28,7 @@ TEST(OstrelWindow, OneDarkWindowThatQuitsWhenClosed)
     EXPECT_GE(window.minimumHeight(), OstrelRootView::minimumContentHeight);
     auto* root = dynamic_cast<OstrelRootView*>(&window);
     ASSERT_NE(root, nullptr);
-    EXPECT_NE(dynamic_cast<StandInHome*>(root->content()), nullptr);
+    EXPECT_NE(dynamic_cast<PimloxConsoleView*>(root->content()), nullptr);
 }
 
 TEST(OstrelWindow, ClosingTheWindowQuitsAndStopsMotionAndTheMicrophone)

@@ -50,8 +50,8 @@ QColor PimloxStyle::withOpacity(const QColor& colour, double opacity)
 
 QFont PimloxStyle::font(double size, Weight weight, bool monospaced, double tracking, bool italic)
 {
-    QFont f = Fonts::font(size, Fonts::Weight::regular,
-        monospaced ? Fonts::Design::monospaced : Fonts::Design::system, tracking);
+    QFont f = Fonts::font(
+        size, Fonts::Weight::regular, monospaced ? Fonts::Design::monospaced : Fonts::Design::system, tracking);
     switch (weight) {
     case Weight::regular:
         f.setWeight(QFont::Normal);
@@ -124,7 +124,8 @@ void PimloxLogo::paint(QPainter& painter, const QRectF& box)
         const QString text = QStringLiteral("Pimlox");
         // The text keeps its size where it fits and shrinks only for a frame too small for it.
         const double width = metrics.horizontalAdvance(text);
-        const double scale = std::min(1.0, std::min(box.width() / std::max(width, 1.0), box.height() / metrics.height()));
+        const double scale
+            = std::min(1.0, std::min(box.width() / std::max(width, 1.0), box.height() / metrics.height()));
         painter.translate(box.center());
         painter.scale(scale, scale);
         const QRectF textBox(-width / 2 - 4, -metrics.height() / 2, width + 8, metrics.height());

@@ -3,7 +3,12 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class ControllerModel;
+class PimloxConsoleView;
+class PimloxStore;
+class UserDefaults;
 
 class OstrelRootView : public QWidget
 {
@@ -12,15 +17,21 @@ public:
     static constexpr int minimumContentWidth = 1000;
     static constexpr int minimumContentHeight = 720;
 
+    // Keeps the console's document (and the games' best scores) in the standard user defaults.
     explicit OstrelRootView(ControllerModel& model, QWidget* parent = nullptr);
+    OstrelRootView(ControllerModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
+    ~OstrelRootView() override;
 
     // The screen shown as the whole content.
-    [[nodiscard]] QWidget* content() const { return m_content; }
+    [[nodiscard]] QWidget* content() const;
+    // The one console store, kept for the life of the window.
+    [[nodiscard]] PimloxStore& store() const { return *m_store; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ControllerModel& m_model;
-    QWidget* m_content = nullptr;
+    std::unique_ptr<PimloxStore> m_store;
+    PimloxConsoleView* m_content = nullptr;
 };

@@ -1,0 +1,630 @@
+// The console screen's flow through the store: draw, briefing, run, checkpoints, result and
+// dismissal; the controller's input state around the home, the setup sheet and the runs; late
+// calls of closed runs; and the pause at quit.
+#include "Console/PimloxConsoleHome.h"
+#include "Console/PimloxConsoleView.h"
+#include "Console/PimloxGameCard.h"
+#include "Console/PimloxPlayButton.h"
+#include "Console/PimloxResultCard.h"
+#include "Console/PimloxRunHost.h"
+#include "Console/PimloxStore.h"
+#include "Controller/ControllerModelFixture.h"
+#include "DuckHunt/DuckGameSession.h"
+#include "DuckHunt/GamesView.h"
+#include "MiniGames/MiniGameLibrary.h"
+#include "MiniGames/MiniGameSession.h"
+#include "MiniGames/PimloxMiniRun.h"
+#include "Platform/ReduceMotion.h"
+#include "Platform/UserDefaults.h"
+#include "Western/WesternGameSession.h"
+
+#include "Console/PimloxStyle.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+PimloxGame entry(const std::string& id, ArcadeGame family, std::int64_t unlock = 100)
+{
+    const auto& built = PimloxGame::catalog();
+    for (const PimloxGame& g : built)
+        if (g.id == id)
+            return g;
+    PimloxGame g;
+    g.id = id;
+    g.title = "TEST " + id;
+    g.coverName = id + "-cover";
+    g.unlockScore = unlock;
+    g.entryPoint = family;
+    return g;
+}
+
+// The shown button of `root` with that text, or none.
+QAbstractButton* button(QWidget* root, const QString& text)
+{
+    if (!root)
+        return nullptr;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        if ((b->text() == text || b->accessibleName() == text) && b->isVisibleTo(root))
+            return b;
+    return nullptr;
+}
+
+class ConsoleTest : public ControllerFixture
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<PimloxStore> store;
+    std::unique_ptr<PimloxConsoleView> console;
+
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        ReduceMotion::setOverride(true);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        defaults = std::make_unique<UserDefaults>(dir.path() + "/console.ini");
+        make();
+    }
+
+    void TearDown() override
+    {
+        console.reset();
+        testsupport::spinFor(5); // closed runs are deleted on a later turn
+        store.reset();
+        ReduceMotion::setOverride(std::nullopt);
+        ControllerFixture::TearDown();
+    }
+
+    PimloxStore& openStore(std::vector<PimloxGame> catalog = { entry("ducks", ArcadeGame::ducks) })
+    {
+        store = std::make_unique<PimloxStore>(*defaults, std::move(catalog));
+        return *store;
+    }
+
+    PimloxConsoleView& show()
+    {
+        if (!store)
+            openStore();
+        console = std::make_unique<PimloxConsoleView>(*model, *store, *defaults);
+        console->resize(1280, 760);
+        console->show();
+        QApplication::setActiveWindow(console.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(console.get()));
+        console->appear();
+        return *console;
+    }
+
+    // The console holds the controller: game mode on and every game handler cleared.
+    void expectConsoleInput() const
+    {
+        EXPECT_TRUE(model->isGameMode());
+        EXPECT_FALSE(model->onGameShot);
+        EXPECT_FALSE(model->onGameReload);
+        EXPECT_FALSE(model->gameNeedsReload);
+    }
+
+    PimloxGameCard* card() const { return qobject_cast<PimloxGameCard*>(console->overlayContent()); }
+    QAbstractButton* launch() const
+    {
+        QAbstractButton* b = button(card(), "START GAME");
+        return b ? b : button(card(), "RESUME GAME");
+    }
+    QString header() const { return card() ? PimloxGameCard::headerLabel(card()->pending()) : QString(); }
+
+    DuckGameSession* duckSession() const
+    {
+        auto* host = console->runHost();
+        auto* run = host ? qobject_cast<PimloxDuckRun*>(host->view()) : nullptr;
+        return run ? run->session() : nullptr;
+    }
+
+    void drawAndWaitForBriefing()
+    {
+        console->play();
+        ASSERT_TRUE(console->drawing());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return console->briefing(); }));
+    }
+
+    void startRun()
+    {
+        drawAndWaitForBriefing();
+        model->setMouseMode(true);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+        QTest::mouseClick(launch(), Qt::LeftButton);
+        ASSERT_TRUE(console->activeRun().has_value());
+        ASSERT_NE(console->runHost(), nullptr);
+    }
+};
+
+TEST_F(ConsoleTest, FirstLaunchShowsTheHomeWithTheControllerHeldAndNoCard)
+{
+    show();
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_FALSE(console->modalVisible());
+    expectConsoleInput();
+    const auto& parts = console->home()->parts();
+    EXPECT_EQ(parts.play->title(), "PLAY");
+    EXPECT_EQ(parts.play->toolTip(), "Draw a game. Beat its score to unlock it.");
+    EXPECT_TRUE(parts.play->isVisible());
+    EXPECT_EQ(parts.unlocked->text(), "0");
+    EXPECT_EQ(parts.total->text(), "/ 1 UNLOCKED");
+    EXPECT_EQ(console->home()->counterAccessibleText(), "0 of 1 games unlocked");
+}
+
+TEST_F(ConsoleTest, DrawBriefStartCheckpointFinishResultAndDismiss)
+{
+    show();
+    drawAndWaitForBriefing();
+    ASSERT_TRUE(store->pending());
+    EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::selected);
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::briefing);
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(header(), "YOUR NEXT GAME");
+    // Aiming is not ready: the launch button waits for the controller.
+    EXPECT_FALSE(launch()->isEnabled());
+    ASSERT_NE(button(card(), "USE MOUSE"), nullptr);
+    QTest::mouseClick(button(card(), "USE MOUSE"), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+    EXPECT_EQ(button(card(), "USE MOUSE"), nullptr);
+
+    QTest::mouseClick(launch(), Qt::LeftButton);
+    ASSERT_TRUE(console->activeRun());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::playing);
+    EXPECT_TRUE(store->progress("ducks").hasPlayed);
+    DuckGameSession* session = duckSession();
+    ASSERT_NE(session, nullptr);
+    // The screen attached and started the game, which handed its first checkpoint to the store.
+    EXPECT_TRUE(session->hasStarted());
+    EXPECT_TRUE(model->onGameShot);
+    ASSERT_TRUE(store->pending()->checkpoint);
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+
+    session->pause("Game paused");
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+
+    // Game over: the store records it, the run closes and the result shows over the home.
+    const PimloxUuid runID = store->pending()->id;
+    auto finish = session->onFinish;
+    finish(3200);
+    EXPECT_FALSE(store->pending());
+    ASSERT_TRUE(store->result());
+    EXPECT_EQ(store->result()->id, runID);
+    EXPECT_TRUE(store->result()->newlyUnlocked);
+    EXPECT_FALSE(console->activeRun());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::result);
+    expectConsoleInput();
+    auto* result = qobject_cast<PimloxResultCard*>(console->overlayContent());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parts().headline->text(), "GAME UNLOCKED!");
+    EXPECT_EQ(result->parts().score->text(), "3,200");
+    EXPECT_TRUE(console->home()->isVisible());
+    EXPECT_FALSE(console->home()->isEnabled());
+
+    QTest::mouseClick(result->parts().done, Qt::LeftButton);
+    EXPECT_FALSE(store->result());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_TRUE(console->home()->isEnabled());
+    EXPECT_EQ(store->unlockedCount(), 1);
+    EXPECT_EQ(console->home()->parts().unlocked->text(), "1");
+}
+
+TEST_F(ConsoleTest, TheDrawWalksTheCatalogInOrderAndEndsOnTheDrawnGame)
+{
+    ReduceMotion::setOverride(false);
+    openStore(
+        { entry("ducks", ArcadeGame::ducks), entry("western", ArcadeGame::western), entry("rally", ArcadeGame::mini) });
+    show();
+    std::vector<std::string> seen;
+    QObject::connect(console.get(), &PimloxConsoleView::stateChanged, console.get(), [&] {
+        if (console->highlightedID() && (seen.empty() || console->focusToken() != int(seen.size())))
+            seen.push_back(*console->highlightedID());
+    });
+    console->play();
+    ASSERT_TRUE(store->pending());
+    const std::string drawn = store->pending()->gameID;
+    EXPECT_TRUE(console->home()->parts().badge->isVisible());
+    EXPECT_FALSE(console->home()->parts().play->isVisible());
+    EXPECT_FALSE(console->home()->parts().calibrate->isEnabled());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return console->briefing(); }, 8000));
+    const std::vector<std::string> expected { "ducks", "western", "rally", "ducks", "western", "rally", "ducks",
+        "western", "rally", "ducks", drawn };
+    EXPECT_EQ(seen, expected);
+    EXPECT_FALSE(console->highlightedID());
+    EXPECT_EQ(console->focusID(), drawn);
+    EXPECT_FALSE(console->drawing());
+}
+
+TEST_F(ConsoleTest, OnlyAnUnlockedUnstartedDrawCanBeSkipped)
+{
+    openStore({ entry("ducks", ArcadeGame::ducks) });
+    show();
+    drawAndWaitForBriefing();
+    // Locked: no SKIP, and skipping does nothing.
+    EXPECT_EQ(button(card(), "SKIP"), nullptr);
+    const PimloxUuid first = store->pending()->id;
+    console->skipPending();
+    EXPECT_EQ(store->pending()->id, first);
+    EXPECT_FALSE(console->drawing());
+
+    // Unlock the game through a finished run, then draw again.
+    model->setMouseMode(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+    QTest::mouseClick(launch(), Qt::LeftButton);
+    auto finish = duckSession()->onFinish;
+    finish(5000);
+    store->dismissResult();
+    drawAndWaitForBriefing();
+    ASSERT_NE(button(card(), "SKIP"), nullptr);
+    const PimloxUuid second = store->pending()->id;
+    QTest::mouseClick(button(card(), "SKIP"), Qt::LeftButton);
+    EXPECT_TRUE(console->drawing());
+    EXPECT_FALSE(console->briefing());
+    ASSERT_TRUE(testsupport::spinUntil([&] { return console->briefing(); }));
+    EXPECT_NE(store->pending()->id, second);
+    EXPECT_EQ(header(), "YOUR NEXT GAME");
+}
+
+TEST_F(ConsoleTest, APendingGameReopensItsBriefingAtStartUpAndAStoredResultWins)
+{
+    {
+        PimloxStore& first = openStore();
+        ASSERT_TRUE(first.beginRandom());
+        first.markStarted();
+        first.saveCheckpoint(std::vector<std::uint8_t> { '{', '}' });
+    }
+    store.reset();
+    openStore();
+    show();
+    EXPECT_TRUE(console->briefing());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::briefing);
+    EXPECT_EQ(header(), "PENDING GAME");
+    EXPECT_EQ(launch()->text(), "RESUME GAME");
+    EXPECT_EQ(button(card(), "SKIP"), nullptr);
+    expectConsoleInput();
+    // Closing it keeps the game; the home's button now reads CONTINUE and reopens it.
+    QTest::mouseClick(button(card(), "Back to arcade"), Qt::LeftButton);
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::none);
+    EXPECT_EQ(console->home()->parts().play->title(), "CONTINUE");
+    EXPECT_EQ(console->home()->parts().play->toolTip(), "Resume your pending game.");
+    QTest::keyClick(console.get(), Qt::Key_Return);
+    EXPECT_TRUE(console->briefing());
+    EXPECT_FALSE(console->drawing());
+
+    console.reset();
+    store->finish(store->pending()->id, 10);
+    store.reset();
+    openStore();
+    show();
+    EXPECT_FALSE(console->briefing());
+    EXPECT_EQ(console->overlay(), PimloxConsoleView::Overlay::result);
+}
+
+TEST_F(ConsoleTest, AResultForAGameLeftOutOfTheCatalogShowsAsSavedGame)
+{
+    {
+        PimloxStore& first = openStore({ entry("gone", ArcadeGame::western, 50) });
+        ASSERT_TRUE(first.beginRandom());
+        first.markStarted();
+        first.finish(20);
+    }
+    store.reset();
+    openStore();
+    show();
+    auto* result = qobject_cast<PimloxResultCard*>(console->overlayContent());
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->parts().title->text(), "SAVED GAME");
+    EXPECT_EQ(result->parts().progress->text(), "20 / 50 PTS TO UNLOCK");
+}
+
+TEST_F(ConsoleTest, TheSetupSheetTurnsGameModeOffAndClosingItHoldsTheControllerAgain)
+{
+    show();
+    QTest::mouseClick(console->home()->parts().settings, Qt::LeftButton);
+    EXPECT_TRUE(console->showController());
+    EXPECT_TRUE(console->modalVisible());
+    EXPECT_FALSE(model->isGameMode());
+    EXPECT_NE(console->controllerSetup(), nullptr);
+    EXPECT_TRUE(console->sheet()->isVisible());
+    // While the sheet is shown the home's keys do nothing.
+    QTest::keyClick(console.get(), Qt::Key_Return);
+    EXPECT_FALSE(store->pending());
+    auto* done = console->sheet()->findChild<QPushButton*>("sheetDone");
+    ASSERT_NE(done, nullptr);
+    QTest::mouseClick(done, Qt::LeftButton);
+    EXPECT_FALSE(console->showController());
+    EXPECT_FALSE(console->sheet()->isVisible());
+    expectConsoleInput();
+
+    // CALIBRATE in mouse mode (or without motion) opens the sheet as well.
+    model->setMouseMode(true);
+    QTest::keyClick(console.get(), Qt::Key_C);
+    EXPECT_TRUE(console->showController());
+}
+
+TEST_F(ConsoleTest, TheSheetFromARunDetachesTheGameAndClosingItReattachesWithoutResuming)
+{
+    show();
+    startRun();
+    DuckGameSession* session = duckSession();
+    EXPECT_FALSE(session->paused());
+    auto* screen = qobject_cast<PimloxDuckRun*>(console->runHost()->view())->screen();
+    QTest::mouseClick(screen->parts().settings, Qt::LeftButton);
+    EXPECT_TRUE(console->showController());
+    EXPECT_EQ(session->controller(), nullptr);
+    EXPECT_FALSE(model->isGameMode());
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Game paused");
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+
+    console->setShowController(false);
+    EXPECT_EQ(session->controller(), model.get());
+    EXPECT_TRUE(model->isGameMode());
+    EXPECT_TRUE(model->onGameShot);
+    testsupport::spinFor(20);
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Game paused");
+}
+
+TEST_F(ConsoleTest, LeavingARunShowsTheHomeAndHoldsTheControllerOnTheNextTurn)
+{
+    show();
+    startRun();
+    auto* screen = qobject_cast<PimloxDuckRun*>(console->runHost()->view())->screen();
+    QTest::mouseClick(screen->parts().leave, Qt::LeftButton);
+    EXPECT_FALSE(console->activeRun());
+    EXPECT_TRUE(console->home()->isVisible());
+    EXPECT_EQ(store->pending()->stage, PimloxPending::Stage::playing);
+    // Detaching left game mode; the console takes it back one turn later.
+    EXPECT_FALSE(model->isGameMode());
+    testsupport::spinFor(10);
+    expectConsoleInput();
+}
+
+TEST_F(ConsoleTest, LateCheckpointsAndScoresOfAClosedRunAreIgnored)
+{
+    show();
+    startRun();
+    DuckGameSession* session = duckSession();
+    auto checkpoint = session->onCheckpoint;
+    auto finish = session->onFinish;
+    finish(40);
+    ASSERT_TRUE(store->result());
+    const PimloxResult result = *store->result();
+    // The finished run's session keeps calling: nothing changes.
+    finish(9999);
+    checkpoint(std::vector<std::uint8_t> { '{', '}' });
+    EXPECT_EQ(*store->result(), result);
+    EXPECT_EQ(store->progress("ducks").bestScore, 40);
+
+    // A newer draw is pending: the old run still cannot touch it.
+    store->dismissResult();
+    ASSERT_TRUE(store->beginRandom());
+    store->markStarted();
+    const PimloxPending pending = *store->pending();
+    checkpoint(std::vector<std::uint8_t> { '{', '}' });
+    finish(9999);
+    EXPECT_EQ(*store->pending(), pending);
+    EXPECT_FALSE(store->result());
+}
+
+TEST_F(ConsoleTest, QuittingPausesTheRunningGameAndStoresItsLastCheckpoint)
+{
+    show();
+    startRun();
+    DuckGameSession* session = duckSession();
+    ASSERT_FALSE(session->paused());
+    QSignalSpy writes(store.get(), &PimloxStore::changed);
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Game paused");
+    EXPECT_EQ(writes.count(), 1);
+    ASSERT_TRUE(store->pending()->checkpoint);
+    EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
+    // The document on disk holds it: a new store reads the same run back.
+    PimloxStore reread(*defaults, { entry("ducks", ArcadeGame::ducks) });
+    ASSERT_TRUE(reread.pending());
+    EXPECT_EQ(reread.pending()->checkpoint, store->pending()->checkpoint);
+
+    // Opening it again restores it paused, and the host resumes it once the controller is ready.
+    console.reset();
+    testsupport::spinFor(5);
+    model->setMouseMode(false);
+    show();
+    ASSERT_TRUE(console->briefing());
+    console->setShowController(false);
+    EXPECT_FALSE(launch()->isEnabled());
+    model->setMouseMode(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+    QTest::mouseClick(launch(), Qt::LeftButton);
+    ASSERT_NE(duckSession(), nullptr);
+    EXPECT_TRUE(duckSession()->paused());
+    EXPECT_TRUE(testsupport::spinUntil([&] { return duckSession() && !duckSession()->paused(); }));
+}
+
+TEST_F(ConsoleTest, ARestoredRunWaitsPausedWhileTheControllerCannotAim)
+{
+    show();
+    startRun();
+    duckSession()->pause("Game paused");
+    auto* screen = qobject_cast<PimloxDuckRun*>(console->runHost()->view())->screen();
+    QTest::mouseClick(screen->parts().leave, Qt::LeftButton);
+    testsupport::spinFor(5);
+    // Mouse mode off and no motion: the run is opened directly (the card would not allow it).
+    model->setMouseMode(false);
+    PimloxRunContext context;
+    context.run = *store->pending();
+    context.controller = model.get();
+    context.store = store.get();
+    context.bestScores = defaults.get();
+    PimloxRunHost host(entry("ducks", ArcadeGame::ducks), context);
+    host.appear();
+    testsupport::spinFor(10);
+    auto* session = qobject_cast<PimloxDuckRun*>(host.view())->session();
+    EXPECT_TRUE(session->paused());
+    EXPECT_EQ(session->pauseMessage(), "Your game is saved. Resume when you are ready.");
+    host.disappear();
+}
+
+TEST_F(ConsoleTest, TheHostPicksTheRunViewByFamilyAndShowsNothingForAnUnknownMiniGame)
+{
+    openStore();
+    PimloxPending run;
+    run.gameID = "nowhere";
+    PimloxRunContext context;
+    context.run = run;
+    context.controller = model.get();
+    context.store = store.get();
+    context.bestScores = defaults.get();
+    PimloxRunHost unknown(entry("nowhere", ArcadeGame::mini), context);
+    EXPECT_EQ(unknown.view(), nullptr);
+    PimloxRunHost rally(entry("rally", ArcadeGame::mini), context);
+    EXPECT_NE(qobject_cast<PimloxMiniRunView*>(rally.view()), nullptr);
+    PimloxRunHost western(entry("western", ArcadeGame::western), context);
+    EXPECT_NE(qobject_cast<PimloxWesternRun*>(western.view()), nullptr);
+}
+
+TEST_F(ConsoleTest, TheConnectionButtonFollowsTheAimSource)
+{
+    show();
+    PimloxConsoleHome* home = console->home();
+    EXPECT_EQ(home->connectionLabel(), "DISCONNECTED");
+    EXPECT_EQ(home->connectionColor(), PimloxStyle::white(0.5));
+    model->setMouseMode(true);
+    EXPECT_EQ(home->connectionLabel(), "MOUSE MODE");
+    EXPECT_EQ(home->connectionColor(), PimloxStyle::cyan());
+    model->setMouseMode(false);
+    readyToAim();
+    EXPECT_EQ(home->connectionLabel(), "CONNECTED");
+    // Streaming: CALIBRATE centres instead of opening the sheet.
+    QTest::mouseClick(home->parts().calibrate, Qt::LeftButton);
+    EXPECT_TRUE(model->centering());
+    EXPECT_FALSE(console->showController());
+    EXPECT_EQ(home->calibrateTitle(), "KEEP STILL…");
+    EXPECT_FALSE(home->parts().calibrate->isEnabled());
+}
+
+TEST_F(ConsoleTest, AnEmptyCatalogDisablesPlay)
+{
+    openStore({});
+    show();
+    EXPECT_FALSE(console->home()->parts().play->isEnabled());
+    EXPECT_EQ(console->home()->counterAccessibleText(), "0 of 0 games unlocked");
+    QTest::keyClick(console.get(), Qt::Key_Return);
+    EXPECT_FALSE(store->pending());
+    EXPECT_FALSE(console->drawing());
+}
+
+TEST_F(ConsoleTest, InspectingAnUnlockedGameOffersADirectPickOnlyWhileNothingIsPending)
+{
+    // Both unlocked through the legacy best scores.
+    defaults->setInteger("duckHuntBestScore", 5000);
+    defaults->setInteger("westernBestScore", 5000);
+    openStore({ entry("ducks", ArcadeGame::ducks), entry("western", ArcadeGame::western) });
+    show();
+    console->setInspected(entry("western", ArcadeGame::western));
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(header(), "GAME FILE");
+    ASSERT_NE(button(card(), "PLAY THIS GAME"), nullptr);
+    EXPECT_TRUE(button(card(), "PLAY THIS GAME")->isEnabled());
+    QTest::mouseClick(button(card(), "PLAY THIS GAME"), Qt::LeftButton);
+    EXPECT_FALSE(console->inspected());
+    EXPECT_TRUE(console->briefing());
+    ASSERT_TRUE(store->pending());
+    EXPECT_EQ(store->pending()->gameID, "western");
+    testsupport::spinFor(5);
+    EXPECT_EQ(header(), "YOUR NEXT GAME");
+    EXPECT_NE(button(card(), "SKIP"), nullptr);
+}
+
+// What a test reads of a run's session, whatever its family.
+struct SessionProbe
+{
+    std::function<bool()> started;
+    std::function<bool()> paused;
+    std::function<std::string()> message;
+    std::function<std::optional<std::vector<std::uint8_t>>()> checkpoint;
+    std::function<bool()> attached;
+};
+
+SessionProbe probe(PimloxRunView* view)
+{
+    if (auto* duck = qobject_cast<PimloxDuckRun*>(view)) {
+        DuckGameSession* s = duck->session();
+        return { [s] { return s->hasStarted(); }, [s] { return s->paused(); }, [s] { return s->pauseMessage(); },
+            [s] { return s->checkpointData(); }, [s] { return s->controller() != nullptr; } };
+    }
+    if (auto* western = qobject_cast<PimloxWesternRun*>(view)) {
+        WesternGameSession* s = western->session();
+        return { [s] { return s->hasStarted(); }, [s] { return s->paused(); }, [s] { return s->pauseMessage(); },
+            [s] { return s->checkpointData(); }, [s] { return s->controller() != nullptr; } };
+    }
+    auto* mini = qobject_cast<PimloxMiniRunView*>(view);
+    MiniGameSession* s = &mini->run()->session();
+    return { [s] { return s->hasStarted(); }, [s] { return s->paused(); }, [s] { return s->pauseMessage(); },
+        [s] { return s->checkpointData(); }, [s] { return s->controller() != nullptr; } };
+}
+
+TEST_F(ConsoleTest, EveryFamilyRunsThroughTheStoreDetachesForTheSheetAndPausesAtQuit)
+{
+    for (const auto& [id, family] : std::vector<std::pair<std::string, ArcadeGame>> {
+             { "ducks", ArcadeGame::ducks }, { "western", ArcadeGame::western }, { "tennis", ArcadeGame::mini } }) {
+        SCOPED_TRACE(id);
+        console.reset();
+        testsupport::spinFor(5);
+        store.reset();
+        defaults->remove(PimloxStore::documentKey);
+        openStore({ entry(id, family) });
+        show();
+        model->setMouseMode(false);
+        startRun();
+        ASSERT_NE(console->runHost()->view(), nullptr);
+        const SessionProbe session = probe(console->runHost()->view());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return session.started() && !session.paused(); }));
+        ASSERT_TRUE(store->pending()->checkpoint);
+        EXPECT_TRUE(model->isGameMode());
+        EXPECT_TRUE(model->onGameShot);
+
+        // The run's settings: the game lets go first, then the sheet opens with game mode off.
+        QAbstractButton* settings = nullptr;
+        for (QAbstractButton* b : console->runScreen()->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(console->runScreen())
+                && (b->accessibleName().contains("ettings") || b->toolTip().contains("ettings")))
+                settings = b;
+        if (settings) {
+            QTest::mouseClick(settings, Qt::LeftButton);
+            EXPECT_TRUE(console->showController());
+            EXPECT_FALSE(session.attached());
+            EXPECT_FALSE(model->isGameMode());
+            EXPECT_TRUE(session.paused());
+            console->setShowController(false);
+            EXPECT_TRUE(session.attached());
+            EXPECT_TRUE(model->isGameMode());
+            testsupport::spinFor(10);
+            EXPECT_TRUE(session.paused());
+            EXPECT_EQ(session.message(), "Game paused");
+        } else {
+            ADD_FAILURE() << "no settings control on the run screen";
+        }
+
+        // Quit: paused with "Game paused", the last checkpoint written.
+        ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+        EXPECT_TRUE(session.paused());
+        EXPECT_EQ(session.message(), "Game paused");
+        EXPECT_EQ(store->pending()->checkpoint, session.checkpoint());
+        PimloxStore reread(*defaults, { entry(id, family) });
+        EXPECT_EQ(reread.pending()->checkpoint, store->pending()->checkpoint);
+    }
+}
+
+} // namespace
