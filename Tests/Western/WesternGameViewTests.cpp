@@ -207,6 +207,12 @@ TEST_F(WesternViewTest, BeforeTheStartTheFreshGameShowsAndChoosingMouseStartsIt)
     EXPECT_EQ(p.back->text(), "SAVE && EXIT"); // "&&" shows one ampersand
     EXPECT_EQ(p.pause->text(), "Pause");
     EXPECT_FALSE(p.pause->isEnabled());
+    // The header row's 11-point regular font reaches its button, switch and way back.
+    for (const QWidget* w : { static_cast<const QWidget*>(p.back), static_cast<const QWidget*>(p.sound),
+             static_cast<const QWidget*>(p.pause) }) {
+        EXPECT_EQ(w->font().pixelSize(), 11) << w->metaObject()->className();
+        EXPECT_EQ(w->font().weight(), QFont::Normal);
+    }
     EXPECT_EQ(p.ammo->text(), "6");
     EXPECT_EQ(p.ammoOf->text(), "/ 6");
     EXPECT_EQ(p.hearts->lives(), 3);

@@ -153,7 +153,8 @@ QWidget* WesternGameView::makeHeader()
     row->addWidget(m_parts.title, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    m_parts.sound = new controls::ToggleSwitch(QStringLiteral("Sound"), 10, header);
+    // The header's own 11-point font labels its switch and its button too.
+    m_parts.sound = new controls::ToggleSwitch(QStringLiteral("Sound"), 11, header);
     m_parts.sound->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_parts.sound, &QAbstractButton::toggled, this, [this](bool on) {
         if (on != m_session.soundEnabled())
@@ -162,6 +163,7 @@ QWidget* WesternGameView::makeHeader()
     row->addWidget(m_parts.sound, 0, Qt::AlignVCenter);
 
     m_parts.pause = controls::borderedButton(QStringLiteral("Pause"), controls::ControlSize::regular, header);
+    m_parts.pause->setFont(Fonts::font(11));
     connect(m_parts.pause, &QPushButton::clicked, this, [this] {
         if (m_session.paused())
             m_session.resume();
