@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Controller/ControllerModelFixture.h"
+#include "SilentSoundPlayer.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "Platform/SoundPlayer.h"
 #include "Platform/UserDefaults.h"
@@ -13,21 +14,6 @@
 #include <vector>
 
 // Plays nothing but reports success, so cues never reach a sound server.
-class SilentPlayer final : public SoundPlayer
-{
-public:
-    void setVolume(double) override { }
-    bool play() override
-    {
-        m_playing = true;
-        return true;
-    }
-    bool isPlaying() const override { return m_playing; }
-    void stop() override { m_playing = false; }
-
-private:
-    bool m_playing = false;
-};
 
 class DuckSessionFixture : public ControllerFixture
 {

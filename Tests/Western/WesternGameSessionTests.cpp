@@ -1,6 +1,7 @@
 // Saloon session: start and pause rules, frame gaps, shot and reload acceptance, checkpoints and
 // restore, cues, best score, attach and detach, and a whole game through the controller.
 #include "Controller/ControllerModelFixture.h"
+#include "SilentSoundPlayer.h"
 #include "Western/WesternGameSession.h"
 
 #include "Common/StrictJson.h"
@@ -54,6 +55,7 @@ protected:
     void SetUp() override
     {
         ControllerFixture::SetUp();
+        SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
         ASSERT_TRUE(dir.isValid());
         defaults = std::make_unique<UserDefaults>(dir.filePath("defaults.ini"));
     }
@@ -62,6 +64,7 @@ protected:
     {
         session.reset();
         ControllerFixture::TearDown();
+        SoundPlayer::setFactory(nullptr);
     }
 
     WesternGameSession& makeSession()
