@@ -628,3 +628,32 @@ TEST_F(ConsoleTest, EveryFamilyRunsThroughTheStoreDetachesForTheSheetAndPausesAt
 }
 
 } // namespace
+
+TEST_F(ConsoleTest, ACardKeepsToItsContentAndStaysCentredWhenTheSetupRowComesAndGoes)
+{
+    show();
+    drawAndWaitForBriefing();
+    auto centredAtItsOwnSize = [&] {
+        PimloxGameCard* c = card();
+        if (!c)
+            return false;
+        const QSize wanted = c->sizeHint();
+        const QRect area = console->rect();
+        return c->size() == wanted && std::abs(c->geometry().center().x() - area.center().x()) <= 1
+            && std::abs(c->geometry().center().y() - area.center().y()) <= 1;
+    };
+    ASSERT_TRUE(testsupport::spinUntil(centredAtItsOwnSize));
+    const int withSetupRow = card()->height();
+
+    // Aiming becomes ready: the setup row goes and the card shrinks around what is left.
+    model->setMouseMode(true);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && !button(card(), "SET UP AIRPOD"); }));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return centredAtItsOwnSize() && card()->height() < withSetupRow; }))
+        << "card " << card()->height() << " high, wants " << card()->sizeHint().height();
+
+    // Back to the earbud: the row returns and the card grows again, still centred.
+    model->setMouseMode(false);
+    ASSERT_TRUE(testsupport::spinUntil([&] { return card() && button(card(), "SET UP AIRPOD"); }));
+    EXPECT_TRUE(testsupport::spinUntil([&] { return centredAtItsOwnSize() && card()->height() == withSetupRow; }))
+        << "card " << card()->height() << " high, wants " << card()->sizeHint().height();
+}

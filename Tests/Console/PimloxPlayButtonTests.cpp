@@ -5,11 +5,14 @@
 #include "Platform/ReduceMotion.h"
 #include "TestSupport.h"
 
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 TEST(PimloxPlayButtonTests, WordsLayOutOnTheirCellGrid)
 {
@@ -111,6 +114,23 @@ TEST(PimloxResultCardTests, UnlockBarShareUsesAtLeastOneAsDivisor)
     EXPECT_DOUBLE_EQ(PimloxResultCard::unlockFraction(1, -50), 1.0);
 }
 
+TEST(PimloxResultCardTests, TheCelebrationSpringsInWithoutOvershootAndEasesOut)
+{
+    EXPECT_EQ(PimloxResultCard::springIn(0), 0.0);
+    EXPECT_NEAR(PimloxResultCard::springIn(0.35), 1 - (1 + 2 * M_PI) * std::exp(-2 * M_PI), 1e-12);
+    double last = 0;
+    for (int k = 1; k <= 100; ++k) {
+        const double v = PimloxResultCard::springIn(k / 100.0);
+        EXPECT_GE(v, last);
+        EXPECT_LE(v, 1.0);
+        last = v;
+    }
+    EXPECT_GT(PimloxResultCard::springIn(0.6), 0.999);
+    EXPECT_EQ(PimloxResultCard::easeOut(0), 0.0);
+    EXPECT_EQ(PimloxResultCard::easeOut(1), 1.0);
+    EXPECT_GT(PimloxResultCard::easeOut(0.5), 0.6) << "fast first, slow at the end";
+}
+
 TEST(PimloxResultCardTests, HeadlinesScoresAndUnlockStateByResult)
 {
     testsupport::app();
@@ -124,7 +144,16 @@ TEST(PimloxResultCardTests, HeadlinesScoresAndUnlockStateByResult)
         ASSERT_NE(card.parts().yours, nullptr);
         EXPECT_EQ(card.parts().bar, nullptr);
         EXPECT_TRUE(card.celebrating());
+        // It springs in: the panel keeps its size and is drawn up to 1.035 times larger.
+        EXPECT_TRUE(testsupport::spinUntil([&] { return card.celebrationAmount() == 1.0; }, 4000));
+        EXPECT_TRUE(card.celebrating());
+        EXPECT_EQ(card.parts().panel->width(), PimloxResultCard::panelWidth);
+        ASSERT_NE(card.parts().panel->graphicsEffect(), nullptr);
+        EXPECT_TRUE(card.parts().panel->graphicsEffect()->isEnabled());
         EXPECT_TRUE(testsupport::spinUntil([&] { return !card.celebrating(); }, 4000));
+        // Then it eases away.
+        EXPECT_TRUE(testsupport::spinUntil([&] { return card.celebrationAmount() == 0.0; }, 4000));
+        EXPECT_FALSE(card.parts().panel->graphicsEffect()->isEnabled());
     }
     {
         // An unlocked game's later run completes without celebrating.

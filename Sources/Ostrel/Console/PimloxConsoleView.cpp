@@ -15,6 +15,7 @@
 #include "Platform/UserDefaults.h"
 #include "Shell/ControllerView.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -47,6 +48,14 @@ public:
     }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // A card whose content came or went (the setup row, the note) asks for a new size: it is
+        // as large as its content and stays centred.
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
     void paintEvent(QPaintEvent*) override
     {
         // Black at 0.56 over the whole window; a click on it does nothing.

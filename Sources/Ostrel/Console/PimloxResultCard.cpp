@@ -6,6 +6,8 @@
 #include "Console/PimloxSymbols.h"
 #include "Platform/ReduceMotion.h"
 
+#include <QEasingCurve>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -13,6 +15,7 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +105,68 @@ protected:
     }
 };
 
+// Draws the panel, children included, scaled about its centre: the celebration's swell.
+class ScaleEffect : public QGraphicsEffect
+{
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void setScale(double scale)
+    {
+        if (scale == m_scale)
+            return;
+        m_scale = scale;
+        updateBoundingRect();
+        update();
+    }
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        const QPointF centre = rect.center();
+        const QSizeF size = rect.size() * m_scale;
+        return { centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height() };
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+
+private:
+    double m_scale = 1;
+};
+
+constexpr double springSeconds = 0.6; // the spring has settled to within 0.03 % by then
+constexpr double easeOutSeconds = 0.3;
+
 } // namespace
+
+double PimloxResultCard::springIn(double seconds)
+{
+    // Critically damped (damping fraction 1) with a response of 0.35 s: it never overshoots.
+    const double omega = 2 * M_PI / 0.35;
+    const double t = std::max(seconds, 0.0);
+    return std::clamp(1 - (1 + omega * t) * std::exp(-omega * t), 0.0, 1.0);
+}
+
+double PimloxResultCard::easeOut(double progress)
+{
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        return c;
+    }();
+    return curve.valueForProgress(std::clamp(progress, 0.0, 1.0));
+}
 
 QString PimloxResultCard::scoreText(std::int64_t value)
 {
@@ -200,6 +264,11 @@ PimloxResultCard::PimloxResultCard(PimloxGame game, PimloxResult result, std::fu
     });
     column->addWidget(m_parts.done, 0, Qt::AlignHCenter);
 
+    auto* scale = new ScaleEffect(panel);
+    scale->setEnabled(false);
+    panel->setGraphicsEffect(scale);
+    m_scale = scale;
+
     // Only a run that unlocked its game celebrates, and never when the desktop asks for less motion.
     if (m_result.newlyUnlocked && !ReduceMotion::enabled()) {
         setCelebrating(true);
@@ -219,18 +288,38 @@ void PimloxResultCard::setCelebrating(bool on)
     if (m_celebrating == on)
         return;
     m_celebrating = on;
-    placePanel();
+    if (m_animation)
+        m_animation->stop();
+    // In with the spring, out with the ease-out, each from wherever the last one left the card.
+    auto* animation = new QVariantAnimation(this);
+    const double from = m_amount;
+    const double to = on ? 1.0 : 0.0;
+    animation->setDuration(int((on ? springSeconds : easeOutSeconds) * 1000));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, on, from, to](const QVariant& value) {
+        const double p = value.toDouble();
+        const double eased = on ? springIn(p * springSeconds) : easeOut(p);
+        setAmount(p >= 1.0 ? to : from + (to - from) * eased);
+    });
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PimloxResultCard::setAmount(double amount)
+{
+    m_amount = std::clamp(amount, 0.0, 1.0);
+    auto* scale = static_cast<ScaleEffect*>(m_scale);
+    scale->setScale(1.0 + (celebrationScale - 1.0) * m_amount);
+    scale->setEnabled(m_amount > 0);
     update();
 }
 
 void PimloxResultCard::placePanel()
 {
     QWidget* panel = m_parts.panel;
-    const QSize natural(panelWidth, panel->layout()->sizeHint().height());
-    // While celebrating the panel swells about its centre.
-    const double scale = m_celebrating ? celebrationScale : 1.0;
-    const QSize size(
-        static_cast<int>(std::round(natural.width() * scale)), static_cast<int>(std::round(natural.height() * scale)));
+    // The panel keeps its own size; the celebration only draws it larger.
+    const QSize size(panelWidth, panel->layout()->sizeHint().height());
     panel->setFixedSize(size);
     panel->move((width() - size.width()) / 2, (height() - size.height()) / 2);
 }
@@ -242,10 +331,12 @@ void PimloxResultCard::resizeEvent(QResizeEvent*)
 
 void PimloxResultCard::paintEvent(QPaintEvent*)
 {
-    if (!m_celebrating)
+    if (m_amount <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // The ring fades in and out with the celebration.
+    painter.setOpacity(m_amount);
     const QPointF centre(width() / 2.0, height() / 2.0);
     for (int i = 0; i < confettiPieces; ++i) {
         painter.save();

@@ -13,7 +13,9 @@
 
 class PimloxButton;
 class QLabel;
+class QGraphicsEffect;
 class QTimer;
+class QVariantAnimation;
 
 class PimloxResultCard : public QWidget
 {
@@ -37,6 +39,13 @@ public:
     [[nodiscard]] static PimloxGame savedGameEntry(const PimloxResult& result);
 
     [[nodiscard]] bool celebrating() const { return m_celebrating; }
+    // How far the celebration shows, 0 … 1: the confetti's opacity, and the panel's scale runs
+    // from 1 to 1.035 with it. It springs in (response 0.35 s, no overshoot) and eases out in 0.3 s.
+    [[nodiscard]] double celebrationAmount() const { return m_amount; }
+    // The celebration's curves: a critically damped spring of response 0.35 s over `seconds`
+    // since it began, and the ease-out over the share `progress` of its 0.3 s.
+    [[nodiscard]] static double springIn(double seconds);
+    [[nodiscard]] static double easeOut(double progress);
     [[nodiscard]] const PimloxResult& result() const { return m_result; }
 
     struct Parts
@@ -60,6 +69,7 @@ protected:
 
 private:
     void setCelebrating(bool on);
+    void setAmount(double amount);
     void placePanel();
 
     PimloxGame m_game;
@@ -67,5 +77,8 @@ private:
     std::function<void()> m_done;
     Parts m_parts {};
     bool m_celebrating = false;
+    double m_amount = 0;
     QPointer<QTimer> m_celebration;
+    QPointer<QVariantAnimation> m_animation;
+    QGraphicsEffect* m_scale = nullptr;
 };
