@@ -84,12 +84,27 @@ std::function<void(std::int64_t)> PimloxRunRoutes::finish(PimloxStore* store, co
     };
 }
 
-// ---- Duck hunt
+// ---- The shooting games
 
-DuckGameSession* PimloxDuckRun::makeSession(
+namespace {
+
+void attachTo(DuckGameSession& session, ControllerModel& controller)
+{
+    session.attach(controller);
+}
+
+void attachTo(WesternGameSession& session, ControllerModel& controller)
+{
+    session.attach(&controller);
+}
+
+} // namespace
+
+template <class Session, class Screen>
+Session* PimloxShootingRun<Session, Screen>::makeSession(
     const PimloxPending& run, PimloxStore* store, UserDefaults& bestScores, QObject* parent)
 {
-    auto* session = new DuckGameSession(bestScores, parent);
+    auto* session = new Session(bestScores, parent);
     if (run.checkpoint)
         (void)session->restoreCheckpoint(*run.checkpoint);
     session->onCheckpoint = PimloxRunRoutes::checkpoint(store, run);
@@ -97,7 +112,8 @@ DuckGameSession* PimloxDuckRun::makeSession(
     return session;
 }
 
-PimloxDuckRun::PimloxDuckRun(PimloxRunContext context, QWidget* parent)
+template <class Session, class Screen>
+PimloxShootingRun<Session, Screen>::PimloxShootingRun(PimloxRunContext context, QWidget* parent)
     : PimloxRunView(parent)
     , m_context(std::move(context))
 {
@@ -110,7 +126,7 @@ PimloxDuckRun::PimloxDuckRun(PimloxRunContext context, QWidget* parent)
         if (auto next = m_context.configure)
             next();
     };
-    m_screen = new DuckGameView(*m_context.controller, *m_session, configure, m_context.exit, this);
+    m_screen = new Screen(*m_context.controller, *m_session, configure, m_context.exit, this);
     fill(this, m_screen);
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         if (m_session)
@@ -118,116 +134,41 @@ PimloxDuckRun::PimloxDuckRun(PimloxRunContext context, QWidget* parent)
     });
 }
 
-DuckGameSession* PimloxDuckRun::session() const
-{
-    return m_session.data();
-}
-
-DuckGameView* PimloxDuckRun::screen() const
-{
-    return m_screen.data();
-}
-
-PimloxDuckRun::~PimloxDuckRun()
+template <class Session, class Screen>
+PimloxShootingRun<Session, Screen>::~PimloxShootingRun()
 {
     if (m_session)
         m_session->detach();
 }
 
-void PimloxDuckRun::appear()
+template <class Session, class Screen>
+void PimloxShootingRun<Session, Screen>::appear()
 {
     if (m_screen)
         m_screen->appear();
     m_resume = resumeNextTurn(this, m_session.data());
 }
 
-void PimloxDuckRun::disappear()
+template <class Session, class Screen>
+void PimloxShootingRun<Session, Screen>::disappear()
 {
     cancel(m_resume);
     if (m_screen)
         m_screen->disappear();
 }
 
-void PimloxDuckRun::setSettingsPresented(bool presented)
+template <class Session, class Screen>
+void PimloxShootingRun<Session, Screen>::setSettingsPresented(bool presented)
 {
     const bool was = m_context.settingsPresented;
     m_context.settingsPresented = presented;
     // Back from the sheet: attached again, still paused until the player resumes.
     if (was && !presented && m_session && m_context.controller)
-        m_session->attach(*m_context.controller);
+        attachTo(*m_session, *m_context.controller);
 }
 
-// ---- Saloon shootout
-
-WesternGameSession* PimloxWesternRun::makeSession(
-    const PimloxPending& run, PimloxStore* store, UserDefaults& bestScores, QObject* parent)
-{
-    auto* session = new WesternGameSession(bestScores, parent);
-    if (run.checkpoint)
-        (void)session->restoreCheckpoint(*run.checkpoint);
-    session->onCheckpoint = PimloxRunRoutes::checkpoint(store, run);
-    session->onFinish = PimloxRunRoutes::finish(store, run);
-    return session;
-}
-
-PimloxWesternRun::PimloxWesternRun(PimloxRunContext context, QWidget* parent)
-    : PimloxRunView(parent)
-    , m_context(std::move(context))
-{
-    m_session = makeSession(m_context.run, m_context.store, bestScoresOf(m_context), this);
-    auto configure = [this] {
-        // The game lets go of the controller before the sheet opens.
-        cancel(m_resume);
-        if (m_session)
-            m_session->detach();
-        if (auto next = m_context.configure)
-            next();
-    };
-    m_screen = new WesternGameView(*m_context.controller, *m_session, configure, m_context.exit, this);
-    fill(this, m_screen);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (m_session)
-            m_session->pause(gamePaused);
-    });
-}
-
-WesternGameSession* PimloxWesternRun::session() const
-{
-    return m_session.data();
-}
-
-WesternGameView* PimloxWesternRun::screen() const
-{
-    return m_screen.data();
-}
-
-PimloxWesternRun::~PimloxWesternRun()
-{
-    if (m_session)
-        m_session->detach();
-}
-
-void PimloxWesternRun::appear()
-{
-    if (m_screen)
-        m_screen->appear();
-    m_resume = resumeNextTurn(this, m_session.data());
-}
-
-void PimloxWesternRun::disappear()
-{
-    cancel(m_resume);
-    if (m_screen)
-        m_screen->disappear();
-}
-
-void PimloxWesternRun::setSettingsPresented(bool presented)
-{
-    const bool was = m_context.settingsPresented;
-    m_context.settingsPresented = presented;
-    if (was && !presented && m_session && m_context.controller)
-        m_session->attach(m_context.controller);
-}
+template class PimloxShootingRun<DuckGameSession, DuckGameView>;
+template class PimloxShootingRun<WesternGameSession, WesternGameView>;
 
 // ---- Mini-games
 

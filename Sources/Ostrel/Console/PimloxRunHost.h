@@ -56,55 +56,47 @@ struct PimloxRunRoutes
     static std::function<void(std::int64_t)> finish(PimloxStore* store, const PimloxPending& run);
 };
 
-class PimloxDuckRun : public PimloxRunView
+// The host of a shooting game's run (the duck hunt, the saloon shootout): both games are hosted
+// alike, only their session and screen types differ.
+template <class Session, class Screen>
+class PimloxShootingRun : public PimloxRunView
 {
-    Q_OBJECT
 public:
-    explicit PimloxDuckRun(PimloxRunContext context, QWidget* parent = nullptr);
-    ~PimloxDuckRun() override;
+    explicit PimloxShootingRun(PimloxRunContext context, QWidget* parent = nullptr);
+    ~PimloxShootingRun() override;
 
     // A ready session: the run's checkpoint restored (a rejected one leaves a fresh game) and its
     // routes set.
-    [[nodiscard]] static DuckGameSession* makeSession(
+    [[nodiscard]] static Session* makeSession(
         const PimloxPending& run, PimloxStore* store, UserDefaults& bestScores, QObject* parent);
 
     void appear() override;
     void disappear() override;
     void setSettingsPresented(bool presented) override;
 
-    [[nodiscard]] DuckGameSession* session() const;
-    [[nodiscard]] DuckGameView* screen() const;
+    [[nodiscard]] Session* session() const { return m_session.data(); }
+    [[nodiscard]] Screen* screen() const { return m_screen.data(); }
 
 private:
     PimloxRunContext m_context;
-    QPointer<DuckGameSession> m_session;
-    QPointer<DuckGameView> m_screen;
+    QPointer<Session> m_session;
+    QPointer<Screen> m_screen;
     // The resume of a restored game, due on the next turn after the screen appears.
     QPointer<QTimer> m_resume;
 };
 
-class PimloxWesternRun : public PimloxRunView
+class PimloxDuckRun : public PimloxShootingRun<DuckGameSession, DuckGameView>
 {
     Q_OBJECT
 public:
-    explicit PimloxWesternRun(PimloxRunContext context, QWidget* parent = nullptr);
-    ~PimloxWesternRun() override;
+    using PimloxShootingRun::PimloxShootingRun;
+};
 
-    [[nodiscard]] static WesternGameSession* makeSession(
-        const PimloxPending& run, PimloxStore* store, UserDefaults& bestScores, QObject* parent);
-
-    void appear() override;
-    void disappear() override;
-    void setSettingsPresented(bool presented) override;
-
-    [[nodiscard]] WesternGameSession* session() const;
-    [[nodiscard]] WesternGameView* screen() const;
-
-private:
-    PimloxRunContext m_context;
-    QPointer<WesternGameSession> m_session;
-    QPointer<WesternGameView> m_screen;
-    QPointer<QTimer> m_resume;
+class PimloxWesternRun : public PimloxShootingRun<WesternGameSession, WesternGameView>
+{
+    Q_OBJECT
+public:
+    using PimloxShootingRun::PimloxShootingRun;
 };
 
 // The mini-game run host in the shape the console shows runs in; the mini-game screen does its own
