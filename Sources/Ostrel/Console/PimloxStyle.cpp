@@ -50,25 +50,12 @@ QColor PimloxStyle::withOpacity(const QColor& colour, double opacity)
 
 QFont PimloxStyle::font(double size, Weight weight, bool monospaced, double tracking, bool italic)
 {
-    QFont f = Fonts::font(
-        size, Fonts::Weight::regular, monospaced ? Fonts::Design::monospaced : Fonts::Design::system, tracking);
-    switch (weight) {
-    case Weight::regular:
-        f.setWeight(QFont::Normal);
-        break;
-    case Weight::medium:
-        f.setWeight(QFont::Medium);
-        break;
-    case Weight::semibold:
-        f.setWeight(QFont::DemiBold);
-        break;
-    case Weight::bold:
-        f.setWeight(QFont::Bold);
-        break;
-    case Weight::black:
-        f.setWeight(QFont::Black);
-        break;
-    }
+    // The console's weights are the shared ones, in the same order.
+    static_assert(int(Weight::regular) == int(Fonts::Weight::regular) && int(Weight::medium) == int(Fonts::Weight::medium)
+        && int(Weight::semibold) == int(Fonts::Weight::semibold) && int(Weight::bold) == int(Fonts::Weight::bold)
+        && int(Weight::black) == int(Fonts::Weight::black));
+    QFont f = Fonts::font(size, static_cast<Fonts::Weight>(weight),
+        monospaced ? Fonts::Design::monospaced : Fonts::Design::system, tracking);
     f.setItalic(italic);
     return f;
 }

@@ -36,6 +36,9 @@ QFont Fonts::font(double size, Weight weight, Design design, double tracking)
     case Weight::bold:
         f.setWeight(QFont::Bold);
         break;
+    case Weight::black:
+        f.setWeight(QFont::Black);
+        break;
     }
     const double rounded = std::round(size);
     if (size > 0 && std::abs(size - rounded) < 1e-9)

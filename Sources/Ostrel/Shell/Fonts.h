@@ -5,7 +5,8 @@
 
 struct Fonts
 {
-    enum class Weight { regular, medium, semibold, bold };
+    // Black falls back to the heaviest face a family has installed.
+    enum class Weight { regular, medium, semibold, bold, black };
     // system is Inter, monospaced JetBrains Mono, rounded Comfortaa; DejaVu covers missing symbols.
     enum class Design { system, monospaced, rounded };
 
