@@ -422,4 +422,21 @@ TEST_F(Fixture, AtTheMinimumSizeTheColumnKeepsItsWidthAndTheRangeItsHeight)
     EXPECT_GE(v.parts().range->height(), ControllerView::minimumRangeHeight);
 }
 
+TEST_F(Fixture, SqueezedToItsMinimumTheTestPanelItemsDoNotOverlap)
+{
+    auto& v = show({ 980, 650 });
+    for (int i = 0; i < 5; ++i)
+        model->fire(std::nullopt);
+    v.resize(980, 600);
+    QCoreApplication::processEvents();
+    EXPECT_GE(v.height(), 650);
+    const auto top = [&](QWidget* w) { return w->mapTo(&v, QPoint(0, 0)).y(); };
+    const auto bottom = [&](QWidget* w) { return top(w) + w->height(); };
+    const auto& p = v.parts();
+    EXPECT_LE(bottom(p.motion), top(p.range));
+    EXPECT_LE(bottom(p.range), top(p.centre));
+    EXPECT_LE(bottom(p.centre), top(p.events));
+    EXPECT_LE(bottom(p.events), v.height());
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -140,6 +141,9 @@ ControllerView::ControllerView(ControllerModel& model, QWidget* parent)
     screen->addWidget(buildFooter());
     connect(&m_model, &ControllerModel::changed, this, &ControllerView::refresh);
     refresh();
+    // The test panel's items (the range at its 290 included) need a little more than 650 with the
+    // footer; squeezed below that, the test buttons would be laid over the range.
+    setMinimumHeight(std::max(minimumHeight(), screen->minimumSize().height()));
 }
 
 void ControllerView::paintEvent(QPaintEvent*)
