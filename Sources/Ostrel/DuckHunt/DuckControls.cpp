@@ -67,17 +67,6 @@ QPushButton* plainButton(const QString& text, const QColor& colour, double fontS
     return b;
 }
 
-void bindKey(QAbstractButton* button, Qt::Key key)
-{
-    auto* shortcut = new QShortcut(QKeySequence(key), button);
-    shortcut->setContext(Qt::WindowShortcut);
-    QPointer<QAbstractButton> target(button);
-    QObject::connect(shortcut, &QShortcut::activated, button, [target] {
-        if (target && target->isVisible() && target->isEnabled())
-            target->click();
-    });
-}
-
 SegmentedPicker::SegmentedPicker(const QString& first, const QString& second, double fontSize, QWidget* parent)
     : QWidget(parent)
 {

@@ -19,10 +19,6 @@ QPushButton* prominentButton(const QString& text, const QColor& tint, QWidget* p
 // No bezel, text in `colour`.
 QPushButton* plainButton(const QString& text, const QColor& colour, double fontSize, QWidget* parent);
 
-// A plain key (no modifiers) that clicks `button` only while it is visible and enabled; the
-// shortcut belongs to the button's window.
-void bindKey(QAbstractButton* button, Qt::Key key);
-
 // Two segments, one always selected; `chosen` reports the user's choice.
 class SegmentedPicker : public QWidget
 {

@@ -4,6 +4,7 @@
 
 #include "Controller/ControllerModel.h"
 #include "DuckHunt/DuckControls.h"
+#include "Shell/ShellControls.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "DuckHunt/DuckPlayfield.h"
 #include "Shell/Fonts.h"
@@ -356,7 +357,7 @@ QWidget* DuckGameView::buildHeader()
     row->addStretch(1);
 
     m_parts.pause = duckcontrols::button(QStringLiteral("Pause"), 12, header);
-    duckcontrols::bindKey(m_parts.pause, Qt::Key_P);
+    controls::bindKey(m_parts.pause, Qt::Key_P);
     connect(m_parts.pause, &QPushButton::clicked, this, [this] {
         if (!m_session)
             return;
@@ -488,7 +489,7 @@ QWidget* DuckGameView::buildControlStrip()
     row->addWidget(m_parts.connect);
 
     m_parts.centre = duckcontrols::button(QStringLiteral("Center · C"), 11, strip);
-    duckcontrols::bindKey(m_parts.centre, Qt::Key_C);
+    controls::bindKey(m_parts.centre, Qt::Key_C);
     connect(m_parts.centre, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->center();
@@ -503,7 +504,7 @@ QWidget* DuckGameView::buildControlStrip()
     row->addWidget(m_parts.microphone);
 
     m_parts.shoot = duckcontrols::button(QStringLiteral("Shoot · Space"), 11, strip);
-    duckcontrols::bindKey(m_parts.shoot, Qt::Key_Space);
+    controls::bindKey(m_parts.shoot, Qt::Key_Space);
     connect(m_parts.shoot, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->fire(std::nullopt);

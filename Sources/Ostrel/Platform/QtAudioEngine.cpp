@@ -2,6 +2,7 @@
 #include "Platform/QtAudioEngine.h"
 
 #include "Platform/AudioDevices.h"
+#include "Platform/BufferClock.h"
 #include "Platform/HostClock.h"
 
 #include <QAudioSource>
@@ -69,19 +70,7 @@ private:
         if (frames <= 0)
             return;
 
-        // Times from the sample count since the first buffer, so jitter in delivery does not move
-        // taps; re-anchored when the count drifts from arrival by more than one buffer.
-        const double duration = double(frames) / rate;
-        if (!m_anchored) {
-            m_anchor = arrival - duration;
-            m_framesSoFar = 0;
-            m_anchored = true;
-        }
-        double start = m_anchor + double(m_framesSoFar) / rate;
-        if (std::fabs(arrival - (start + duration)) > std::max(duration, 0.02)) {
-            m_anchor = arrival - duration - double(m_framesSoFar) / rate;
-            start = arrival - duration;
-        }
+        const double start = m_clock.stamp(arrival, frames, rate);
 
         const std::uint32_t limit = std::max<std::uint32_t>(
             1, std::min<std::uint32_t>(m_engine->maxFrames(), std::uint32_t(std::max(rate * 0.1, 1.0))));
@@ -118,7 +107,6 @@ private:
             m_engine->deliver(buffer, start + double(done) / rate);
             done += count;
         }
-        m_framesSoFar += frames;
         m_pending.remove(0, qsizetype(frames * bytesPerFrame));
     }
 
@@ -127,9 +115,7 @@ private:
     QAudioSource* m_source = nullptr;
     QIODevice* m_io = nullptr;
     QByteArray m_pending;
-    bool m_anchored = false;
-    double m_anchor = 0;
-    qint64 m_framesSoFar = 0;
+    BufferClock m_clock;
 };
 
 QtAudioEngine::QtAudioEngine() : m_mediaDevices(std::make_unique<QMediaDevices>()), m_devicePoll(std::make_unique<QTimer>())

@@ -1,1 +1,4 @@
-# Every unit here belongs to the Qt side.
+# Every other unit here belongs to the Qt side.
+list(APPEND OSTREL_RULES_SOURCES
+    ${OSTREL_DIR}/BufferClock.cpp
+)
