@@ -2,6 +2,8 @@
 // pauses, checkpoints, the best score and the game's sound cues.
 #include "DuckHunt/DuckGameSession.h"
 
+#include "Platform/FrameTimer.h"
+
 #include "Common/StrictJson.h"
 #include "Controller/ControllerModel.h"
 #include "Platform/HostClock.h"
@@ -35,12 +37,7 @@ void DuckGameSession::setSoundEnabled(bool on)
 
 void DuckGameSession::stopTimer()
 {
-    if (m_timer) {
-        m_timer->stop();
-        // The timer may be the one whose tick is running now.
-        m_timer->deleteLater();
-    }
-    m_timer = nullptr;
+    frametimer::stop(m_timer);
 }
 
 void DuckGameSession::attach(ControllerModel& controller)
@@ -58,15 +55,7 @@ void DuckGameSession::attach(ControllerModel& controller)
     m_lastTick = m_inputEpoch = HostClock::seconds();
 
     stopTimer();
-    auto* timer = new QTimer(this);
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(int(std::lround(frameInterval * 1000)));
-    connect(timer, &QTimer::timeout, this, [self] {
-        if (self)
-            self->tick();
-    });
-    timer->start();
-    m_timer = timer;
+    m_timer = frametimer::start(this, [this] { tick(); });
     emit changed();
 }
 

@@ -2,6 +2,8 @@
 // applied to the caught-up state, pauses, checkpoints and the final score.
 #include "MiniGames/MiniGameSession.h"
 
+#include "Platform/FrameTimer.h"
+
 #include "Common/StrictJson.h"
 #include "Controller/ControllerModel.h"
 #include "Platform/HostClock.h"
@@ -9,13 +11,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
-
-// QTimer counts whole milliseconds; 16 ms keeps the frames at least as frequent as 1/60 s.
-constexpr std::chrono::milliseconds timerInterval { 1000 / 60 };
 
 MiniInput playfieldInput(AimPoint aim)
 {
@@ -72,13 +70,7 @@ void MiniGameSession::handOverCheckpoint()
 
 void MiniGameSession::stopTimer()
 {
-    if (!m_timer)
-        return;
-    // The timer may be the one whose timeout is running right now (a tick that finishes the run).
-    m_timer->stop();
-    m_timer->disconnect();
-    m_timer->deleteLater();
-    m_timer = nullptr;
+    frametimer::stop(m_timer);
 }
 
 void MiniGameSession::attach(ControllerModel& controller)
@@ -99,11 +91,7 @@ void MiniGameSession::attach(ControllerModel& controller)
     m_lastTick = now;
 
     stopTimer();
-    m_timer = new QTimer(this);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(timerInterval);
-    connect(m_timer.data(), &QTimer::timeout, this, &MiniGameSession::tick);
-    m_timer->start();
+    m_timer = frametimer::start(this, [this] { tick(); });
     emit changed();
 }
 

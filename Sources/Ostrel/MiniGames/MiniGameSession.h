@@ -24,7 +24,6 @@ class MiniGameSession : public QObject
 
 public:
     static constexpr int checkpointVersion = 1;
-    static constexpr double frameInterval = 1.0 / 60.0;
     // A frame this late (or later) never advances the game: it pauses it.
     static constexpr double stallLimit = 0.3;
     static constexpr double oldestShot = 0.5;

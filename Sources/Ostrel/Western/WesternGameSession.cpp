@@ -2,6 +2,8 @@
 // against their capture times, pauses, checkpoints, the best score and the sound cues.
 #include "Western/WesternGameSession.h"
 
+#include "Platform/FrameTimer.h"
+
 #include "Common/StrictJson.h"
 #include "Controller/ControllerModel.h"
 #include "Platform/HostClock.h"
@@ -9,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 namespace {
@@ -21,7 +22,6 @@ constexpr double feedbackLength = 1.0;
 constexpr double damageLength = 0.35;
 constexpr double flashLength = 0.22;
 constexpr std::int64_t revolverCapacity = 6;
-constexpr std::chrono::milliseconds frameInterval { 1000 / 60 };
 
 const char* const gamePaused = "Game paused";
 const char* const aimLost = "Reconnect and center your AirPod to continue.";
@@ -76,13 +76,7 @@ void WesternGameSession::handOverCheckpoint()
 
 void WesternGameSession::stopTimer()
 {
-    if (!m_timer)
-        return;
-    // The frame step may be running inside this very timer's signal: let Qt delete it later.
-    m_timer->stop();
-    m_timer->disconnect();
-    m_timer->deleteLater();
-    m_timer = nullptr;
+    frametimer::stop(m_timer);
 }
 
 void WesternGameSession::setFeedback(std::string text, double now)
@@ -113,11 +107,7 @@ void WesternGameSession::attach(ControllerModel* controller)
     m_lastTick = now;
 
     stopTimer();
-    m_timer = new QTimer(this);
-    m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(frameInterval);
-    connect(m_timer.data(), &QTimer::timeout, this, &WesternGameSession::tick);
-    m_timer->start();
+    m_timer = frametimer::start(this, [this] { tick(); });
     emit changed();
 }
 
