@@ -1,6 +1,7 @@
 // Pixel-art painting for the rally and tennis drawings: whole-unit rectangles, discs, block lines, sprites, labels.
 #include "MiniGames/MiniDrawRallyTennis.h"
 
+#include "Common/RulesMath.h"
 #include "Shell/Fonts.h"
 
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -150,4 +152,16 @@ int PixelCanvas::characterCount(const std::string& text)
 {
     const QString string = QString::fromStdString(text);
     return int(std::min<std::size_t>(characterBoundaries(string).size() - 1, std::size_t(1) << 30));
+}
+
+QString PixelCanvas::number(std::int64_t value, const char* format)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<long long>(value));
+    return QString::fromLatin1(text);
+}
+
+std::int64_t PixelCanvas::whole(double value)
+{
+    return rules::toInt64(std::trunc(value));
 }

@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include <cstdint>
+
 #include <string>
 
 class QPainter;
@@ -50,6 +52,10 @@ public:
 
     // The number of user-perceived characters (grapheme clusters) of a UTF-8 text.
     [[nodiscard]] static int characterCount(const std::string& text);
+    // A label's digits, printf-formatted.
+    [[nodiscard]] static QString number(std::int64_t value, const char* format = "%lld");
+    // A whole-number reading of a state number for a label; saturates, and a NaN reads as 0.
+    [[nodiscard]] static std::int64_t whole(double value);
     // The font of the game labels at `size` playfield units.
     [[nodiscard]] static QFont labelFont(double size);
 

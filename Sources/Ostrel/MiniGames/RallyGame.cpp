@@ -272,19 +272,6 @@ bool multipleOf(double n, double m)
     return std::fmod(n, m) == 0;
 }
 
-QString number(std::int64_t value, const char* format = "%lld")
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, static_cast<long long>(value));
-    return QString::fromLatin1(text);
-}
-
-// A whole-number reading of a state number for a label; saturates, and a NaN reads as 0.
-std::int64_t whole(double value)
-{
-    return rules::toInt64(std::trunc(value));
-}
-
 } // namespace
 
 void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
@@ -418,7 +405,7 @@ void RallyGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
     canvas.fill(0, 0, 320, 19, MiniPalette::ink());
     canvas.fill(0, 18, 320, 1, MiniPalette::red());
     canvas.text(QStringLiteral("RALLY"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
-    canvas.text(number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
+    canvas.text(PixelCanvas::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
     canvas.text(QStringLiteral("LIFE"), 6, MiniPalette::cyan(), 115, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i) {
         const bool alive = i < state.lives;
@@ -426,8 +413,8 @@ void RallyGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
         canvas.fill(139 + 9 * i, 6, 2, 2, alive ? MiniPalette::white() : MiniPalette::navy());
     }
     const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
-    canvas.text(QStringLiteral("TIME ") + number(timeLeft), 8, MiniPalette::yellow(), 205, 5, Anchor::topLeading);
-    canvas.text(number(whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4, Anchor::topTrailing);
+    canvas.text(QStringLiteral("TIME ") + PixelCanvas::number(timeLeft), 8, MiniPalette::yellow(), 205, 5, Anchor::topLeading);
+    canvas.text(PixelCanvas::number(PixelCanvas::whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4, Anchor::topTrailing);
     canvas.text(QStringLiteral("KM/H"), 5, MiniPalette::cyan(), 295, 6, Anchor::topLeading);
 
     canvas.fill(0, 168, 320, 12, MiniPalette::ink());
@@ -443,7 +430,7 @@ void RallyGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
     const std::int64_t stage = std::min<std::int64_t>(
         rules::addSaturating(rules::toInt64(std::floor(state.elapsed / 30)), std::int64_t(1)), 3);
     canvas.text(
-        QStringLiteral("STAGE ") + number(stage) + QStringLiteral("/3"), 6, plainWhite, 143, 171, Anchor::topLeading);
+        QStringLiteral("STAGE ") + PixelCanvas::number(stage) + QStringLiteral("/3"), 6, plainWhite, 143, 171, Anchor::topLeading);
     canvas.fill(212, 172, 99, 4, MiniPalette::navy());
     canvas.fill(212, 172, 99 * std::min(state.elapsed / state.duration, 1.0), 4, MiniPalette::yellow());
 

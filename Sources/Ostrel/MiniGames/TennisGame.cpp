@@ -306,19 +306,6 @@ double project(double x, double y)
     return 160 + (x - 160) * depthScale(y);
 }
 
-QString number(std::int64_t value, const char* format = "%lld")
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, static_cast<long long>(value));
-    return QString::fromLatin1(text);
-}
-
-// A whole-number reading of a state number for a label; saturates, and a NaN reads as 0.
-std::int64_t whole(double value)
-{
-    return rules::toInt64(std::trunc(value));
-}
-
 } // namespace
 
 void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
@@ -526,18 +513,18 @@ void TennisGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
 
     canvas.fill(0, 0, 320, 18, MiniPalette::ink());
     canvas.text(QStringLiteral("TENNIS"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
-    canvas.text(number(state.score, "%05lld"), 8, QColor(Qt::white), 60, 5, Anchor::topLeading);
+    canvas.text(PixelCanvas::number(state.score, "%05lld"), 8, QColor(Qt::white), 60, 5, Anchor::topLeading);
     canvas.text(
-        QStringLiteral("PTS ") + number(whole(state["points"])), 6, MiniPalette::cyan(), 111, 6, Anchor::topLeading);
+        QStringLiteral("PTS ") + PixelCanvas::number(PixelCanvas::whole(state["points"])), 6, MiniPalette::cyan(), 111, 6, Anchor::topLeading);
     canvas.text(QStringLiteral("LIFE"), 6, MiniPalette::white(), 160, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i)
         canvas.disc(189 + 9 * i, 9, 2, i < state.lives ? MiniPalette::yellow() : MiniPalette::navy());
     const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
-    canvas.text(QStringLiteral("TIME ") + number(timeLeft), 8, MiniPalette::yellow(), 313, 5, Anchor::topTrailing);
+    canvas.text(QStringLiteral("TIME ") + PixelCanvas::number(timeLeft), 8, MiniPalette::yellow(), 313, 5, Anchor::topTrailing);
     canvas.fill(0, 17, 320, 1, MiniPalette::green());
 
     canvas.fill(0, 167, 320, 13, MiniPalette::ink());
-    canvas.text(QStringLiteral("COMBO ") + number(whole(state["combo"])) + QStringLiteral("/5"), 6, MiniPalette::cyan(),
+    canvas.text(QStringLiteral("COMBO ") + PixelCanvas::number(PixelCanvas::whole(state["combo"])) + QStringLiteral("/5"), 6, MiniPalette::cyan(),
         5, 171, Anchor::topLeading);
     canvas.text(QStringLiteral("BOUNCE"), 6, MiniPalette::white(), 86, 171, Anchor::topLeading);
     // The bar stands for the flight progress 0 ... 1.1; the green zone is the hit window from 0.8.
