@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 TEST(GameRandom, FollowsTheMmixRecurrenceAndTakesTheTop53Bits)
 {
@@ -48,10 +49,9 @@ TEST(RulesMath, ClampKeepsNanOutAndConversionsSaturate)
 
 TEST(StrictJson, ReadersRefuseWrongTypesAndFractions)
 {
-    const auto doc = *strictjson::parse(std::string(
-        R"({"i": 3, "f": 3.5, "w": 4.0, "neg": -1, "big": 18446744073709551615, "b": true, "s": "x", "n": null})"));
+    const auto doc = *strictjson::parse(
+        std::string(R"({"i": 3, "f": 3.5, "neg": -1, "big": 18446744073709551615, "b": true, "s": "x", "n": null})"));
     EXPECT_EQ(strictjson::readInt(doc, "i"), 3);
-    EXPECT_EQ(strictjson::readInt(doc, "w"), 4);
     EXPECT_EQ(strictjson::readUInt64(doc, "big"), 18446744073709551615ULL);
     EXPECT_EQ(strictjson::readDouble(doc, "i"), 3.0);
     EXPECT_FALSE(strictjson::readOptionalInt(doc, "n").has_value());
@@ -77,6 +77,60 @@ TEST(StrictJson, ReadersRefuseWrongTypesAndFractions)
             },
             strictjson::ReadError);
     }
+}
+
+TEST(StrictJson, SignedAndUnsignedIntegersFollowOneRuleAtTheirRangeEdges)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<std::int64_t> asSigned;
+        std::optional<std::uint64_t> asUnsigned;
+    };
+    const std::optional<std::int64_t> noSigned;
+    const std::optional<std::uint64_t> noUnsigned;
+    const Case cases[] = {
+        { "0", 0, 0u },
+        { "-0", 0, 0u },
+        { "9223372036854775807", std::numeric_limits<std::int64_t>::max(), 9223372036854775807u },
+        { "-9223372036854775808", std::numeric_limits<std::int64_t>::min(), noUnsigned },
+        { "9223372036854775808", noSigned, 9223372036854775808u },
+        { "18446744073709551615", noSigned, std::numeric_limits<std::uint64_t>::max() },
+        // Past the 64-bit range the parser keeps only a double: not an integer for either.
+        { "-9223372036854775809", noSigned, noUnsigned },
+        { "18446744073709551616", noSigned, noUnsigned },
+        { "-1e30", noSigned, noUnsigned },
+        // Whole numbers written as floats are refused alike.
+        { "3.0", noSigned, noUnsigned },
+        { "-4.0", noSigned, noUnsigned },
+        { "3e0", noSigned, noUnsigned },
+        { "1E2", noSigned, noUnsigned },
+        { "0.0", noSigned, noUnsigned },
+        { "-1", -1, noUnsigned },
+        { "false", noSigned, noUnsigned },
+        { "\"7\"", noSigned, noUnsigned },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto doc = strictjson::parse(std::string("{\"v\": ") + c.text + "}");
+        ASSERT_TRUE(doc.has_value());
+        if (c.asSigned)
+            EXPECT_EQ(strictjson::readInt64(*doc, "v"), *c.asSigned);
+        else
+            EXPECT_THROW((void)strictjson::readInt64(*doc, "v"), strictjson::ReadError);
+        if (c.asUnsigned)
+            EXPECT_EQ(strictjson::readUInt64(*doc, "v"), *c.asUnsigned);
+        else
+            EXPECT_THROW((void)strictjson::readUInt64(*doc, "v"), strictjson::ReadError);
+        // The narrower readers and the optional form refuse what the 64-bit one refuses.
+        if (!c.asSigned) {
+            EXPECT_THROW((void)strictjson::readInt(*doc, "v"), strictjson::ReadError);
+            EXPECT_THROW((void)strictjson::readOptionalInt(*doc, "v"), strictjson::ReadError);
+        }
+    }
+    const auto wide = *strictjson::parse(std::string(R"({"v": 2147483648, "w": -2147483649})"));
+    EXPECT_THROW((void)strictjson::readInt(wide, "v"), strictjson::ReadError);
+    EXPECT_THROW((void)strictjson::readInt(wide, "w"), strictjson::ReadError);
 }
 
 TEST(StrictJson, EncodeRefusesNonFiniteNumbersInsteadOfWritingNull)

@@ -7,6 +7,7 @@
 #include "Console/PimloxPlayButton.h"
 #include "Console/PimloxResultCard.h"
 #include "Console/PimloxRunHost.h"
+#include "Console/PimloxSaveNotice.h"
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModelFixture.h"
 #include "DuckHunt/DuckGameSession.h"
@@ -450,6 +451,49 @@ TEST_F(ConsoleTest, QuittingPausesTheRunningGameAndStoresItsLastCheckpoint)
     ASSERT_NE(duckSession(), nullptr);
     EXPECT_TRUE(duckSession()->paused());
     EXPECT_TRUE(testsupport::spinUntil([&] { return duckSession() && !duckSession()->paused(); }));
+}
+
+TEST_F(ConsoleTest, AFailedSaveIsToldOnceOverWhateverShowsAndPlayGoesOn)
+{
+    show();
+    EXPECT_EQ(console->saveNotice(), nullptr);
+    console.reset();
+    store.reset();
+
+    // Settings that cannot be written: their folder's place is taken by a file.
+    {
+        QFile blocker(dir.path() + "/blocked");
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    defaults = std::make_unique<UserDefaults>(dir.path() + "/blocked/console.ini");
+    openStore();
+    ASSERT_TRUE(store->savesFailing());
+    show();
+    PimloxSaveNotice* notice = console->saveNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    QStringList lines;
+    for (const QLabel* label : notice->findChildren<QLabel*>())
+        lines << label->text();
+    EXPECT_EQ(lines, (QStringList { PimloxSaveNotice::headline, PimloxSaveNotice::detail }));
+
+    // The game starts and runs as ever, with the notice still on top of its screen.
+    startRun();
+    ASSERT_NE(duckSession(), nullptr);
+    EXPECT_FALSE(duckSession()->paused());
+    const QPoint middle = notice->geometry().center();
+    QWidget* under = console->childAt(middle);
+    EXPECT_TRUE(under == notice || notice->isAncestorOf(under));
+    EXPECT_LT(notice->geometry().bottom(), console->height() / 4);
+
+    // Put away, it is not told again by later failures.
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    duckSession()->pause("Game paused");
+    duckSession()->resume();
+    EXPECT_TRUE(store->savesFailing());
+    EXPECT_EQ(console->saveNotice(), notice);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST_F(ConsoleTest, ARestoredRunWaitsPausedWhileTheControllerCannotAim)

@@ -5,7 +5,10 @@
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -144,6 +148,18 @@ protected:
     }
 
     int takeWrites() { return m_writes->take(); }
+
+    // The kept copy of a rejected document, in its own file beside the settings.
+    QString rejectedPath() const { return m_dir.path() + "/" + PimloxStore::rejectedKey; }
+    std::optional<std::vector<std::uint8_t>> rejectedCopy() const
+    {
+        QFile file(rejectedPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
+    void forgetRejectedCopy() { QFile::remove(rejectedPath()); }
     int takeSignals() { return std::exchange(m_signals, 0); }
 
     int m_nextUuid = 0;
@@ -225,6 +241,16 @@ TEST_F(PimloxStoreTest, LoadsOnlyValidVersionOneDocumentsAndKeepsRejectedBytes)
         { "no progress", edited([](nlohmann::json& j) { j.erase("progress"); }), false },
         { "progress as array", edited([](nlohmann::json& j) { j["progress"] = nlohmann::json::array(); }), false },
         { "fractional best", edited([](nlohmann::json& j) { j["progress"]["ducks"]["bestScore"] = 3100.5; }), false },
+        { "whole best as float",
+            text(R"({"version":1,"legacyMigrated":true,"progress":{"ducks":{"hasPlayed":true,"bestScore":3100.0,)"
+                 R"("isUnlocked":true}},"mosaicX":0,"mosaicY":0})"),
+            false },
+        { "version as float", text(R"({"version":1.0,"legacyMigrated":true,"progress":{},"mosaicX":0,"mosaicY":0})"),
+            false },
+        { "best below the 64-bit range",
+            text(R"({"version":1,"legacyMigrated":true,"progress":{"ducks":{"hasPlayed":true,)"
+                 R"("bestScore":-9223372036854775809,"isUnlocked":true}},"mosaicX":0,"mosaicY":0})"),
+            false },
         { "played as text", edited([](nlohmann::json& j) { j["progress"]["ducks"]["hasPlayed"] = "yes"; }), false },
         { "offset as text", edited([](nlohmann::json& j) { j["mosaicX"] = "0"; }), false },
         { "no offset y", edited([](nlohmann::json& j) { j.erase("mosaicY"); }), false },
@@ -246,7 +272,7 @@ TEST_F(PimloxStoreTest, LoadsOnlyValidVersionOneDocumentsAndKeepsRejectedBytes)
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults().remove(PimloxStore::rejectedKey);
+        forgetRejectedCopy();
         setLegacy(PimloxStore::duckHuntLegacyKey, 3200);
         const std::vector<std::uint8_t> stored = c.bytes();
         storeBytes(stored);
@@ -265,14 +291,15 @@ TEST_F(PimloxStoreTest, LoadsOnlyValidVersionOneDocumentsAndKeepsRejectedBytes)
             EXPECT_EQ(store->progress("ducks").bestScore, 3100);
             EXPECT_EQ(writes, 0);
             EXPECT_EQ(defaults().data(PimloxStore::documentKey), stored);
-            EXPECT_FALSE(defaults().hasValue(PimloxStore::rejectedKey));
+            EXPECT_FALSE(rejectedCopy());
         } else {
             // Replaced at once by a fresh document with the legacy score, after keeping the old bytes.
             EXPECT_EQ(observe(*store),
                 (Observed { { { "ducks", PimloxProgress { true, 3200, std::nullopt, true } } }, std::nullopt,
                     std::nullopt, 0, 0 }));
-            EXPECT_EQ(defaults().data(PimloxStore::rejectedKey), stored);
-            EXPECT_EQ(writes, 2);
+            EXPECT_EQ(rejectedCopy(), stored);
+            EXPECT_FALSE(defaults().hasValue(PimloxStore::rejectedKey));
+            EXPECT_EQ(writes, 1);
         }
     }
 
@@ -294,7 +321,7 @@ TEST_F(PimloxStoreTest, FirstLaunchSeedsLegacyScoresOnceAndLeavesTheKeys)
         EXPECT_FALSE(store->result());
         EXPECT_EQ(store->unlockedCount(), 1);
         EXPECT_TRUE(savedDocument().value().legacyMigrated);
-        EXPECT_FALSE(defaults().hasValue(PimloxStore::rejectedKey));
+        EXPECT_FALSE(rejectedCopy());
     }
     EXPECT_EQ(defaults().integer(PimloxStore::duckHuntLegacyKey), 3200);
     EXPECT_FALSE(defaults().hasValue(PimloxStore::westernLegacyKey));
@@ -351,7 +378,7 @@ TEST_F(PimloxStoreTest, LegacySeedingMergesWithStoredProgressAndUsesTheStoresUnl
         EXPECT_EQ(store->progress("ducks"), c.expected);
         EXPECT_EQ(store->progress("hoops"), (PimloxProgress { true, 5, 5, false }));
         EXPECT_EQ(takeWrites(), 1);
-        EXPECT_FALSE(defaults().hasValue(PimloxStore::rejectedKey));
+        EXPECT_FALSE(rejectedCopy());
         EXPECT_EQ(observe(savedDocument().value()), observe(*store));
         defaults().remove(PimloxStore::duckHuntLegacyKey);
     }
@@ -721,4 +748,133 @@ TEST_F(PimloxStoreTest, EveryChangeIsOnDiskWhenTheOperationReturns)
     const QByteArray onDisk = file.readAll();
     EXPECT_TRUE(onDisk.contains(QByteArray::fromStdString(id))) << onDisk.toStdString();
     EXPECT_TRUE(onDisk.contains("hoops"));
+}
+
+TEST_F(PimloxStoreTest, ALargeRejectedDocumentIsKeptOnceAndLeavesLaterWritesAsSmallAsANormalOne)
+{
+    // A normal document's settings file, for comparison.
+    storeDocument(PimloxStoreDocument {});
+    makeStore()->saveMosaicOffset(QPointF(0, 10));
+    const qint64 normalSize = QFileInfo(filePath()).size();
+    ASSERT_GT(normalSize, 0);
+    takeWrites();
+
+    // The stored document is garbage, 8 MiB of it.
+    std::vector<std::uint8_t> garbage(8 * 1024 * 1024);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = std::uint8_t('a' + i * 7 % 26);
+    storeBytes(garbage);
+    forgetRejectedCopy();
+    ASSERT_GT(QFileInfo(filePath()).size(), qint64(garbage.size()));
+
+    WriteCounter copies(QFileInfo(filePath()).absolutePath(), PimloxStore::rejectedKey);
+    const auto store = makeStore();
+    // One copy, bounded, written once; none in the settings.
+    EXPECT_EQ(copies.take(), 1);
+    const auto copy = rejectedCopy();
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->size(), PimloxStore::rejectedCopyLimit);
+    EXPECT_TRUE(std::equal(copy->begin(), copy->end(), garbage.begin()));
+    EXPECT_FALSE(defaults().hasValue(PimloxStore::rejectedKey));
+    EXPECT_LE(QFileInfo(filePath()).size(), normalSize + 256);
+
+    // Every later write is a normal document's, and the copy is not written again.
+    takeWrites();
+    ASSERT_TRUE(store->beginRandom());
+    store->markStarted();
+    store->saveCheckpoint(bytesOf("{}"));
+    store->saveMosaicOffset(QPointF(0, 99));
+    EXPECT_EQ(takeWrites(), 4);
+    EXPECT_EQ(copies.take(), 0);
+    EXPECT_LE(QFileInfo(filePath()).size(), normalSize + 256);
+    EXPECT_EQ(rejectedCopy(), copy);
+}
+
+TEST_F(PimloxStoreTest, AnOldRejectedCopyInTheSettingsMovesToItsOwnFileWhole)
+{
+    // Earlier versions kept the copy in the settings, where every write carried it again.
+    const std::vector<std::uint8_t> older = bytesOf(R"({"version":1,"legacyMigrated":tr)");
+    defaults().setData(PimloxStore::rejectedKey, older);
+    PimloxStoreDocument doc;
+    doc.legacyMigrated = true;
+    storeDocument(doc);
+    const auto store = makeStore();
+    EXPECT_EQ(rejectedCopy(), older);
+    EXPECT_FALSE(defaults().hasValue(PimloxStore::rejectedKey));
+    // The one write that takes it out of the settings.
+    EXPECT_EQ(takeWrites(), 1);
+    EXPECT_EQ(observe(*store), observe(doc));
+}
+
+TEST_F(PimloxStoreTest, AValueThatIsNotDataIsKeptAsItStandsInTheFile)
+{
+    // Typed into the settings file by hand: the settings reader makes a list, a number, a text or an
+    // unknown type of these, none of them data.
+    const std::vector<std::string> values {
+        R"({"version":1,"legacyMigrated":true,"progress":{},"mosaicX":0,"mosaicY":0})",
+        R"(@Variant(\0\0\0\x7f\0\0\0\nNoSuchType\0))",
+        "42",
+        R"("quoted, with a comma")",
+        R"(@ByteArray(unterminated)",
+    };
+    int n = 0;
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        forgetRejectedCopy();
+        const QString path = QFileInfo(filePath()).absolutePath() + "/hand" + QString::number(++n) + ".ini";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString("[General]\nduckHuntBestScore=3200\npimlox.console.v1=" + value + "\n"));
+        file.close();
+
+        UserDefaults hand(path);
+        ASSERT_TRUE(hand.hasValue(PimloxStore::documentKey));
+        EXPECT_EQ(hand.storedText(PimloxStore::documentKey), bytesOf(value));
+        PimloxStore store(hand, PimloxGame::catalog());
+        EXPECT_EQ(rejectedCopy(), bytesOf(value));
+        // Replaced by a fresh document, the legacy score taken over.
+        EXPECT_EQ(store.progress("ducks").bestScore, 3200);
+        ASSERT_TRUE(hand.data(PimloxStore::documentKey));
+        EXPECT_TRUE(PimloxStoreDocument::decode(*hand.data(PimloxStore::documentKey)));
+    }
+}
+
+TEST_F(PimloxStoreTest, AFailedWriteIsReportedOnceAndPlayGoesOn)
+{
+    const QString dir = QFileInfo(filePath()).absolutePath() + "/settings";
+    ASSERT_TRUE(QDir().mkpath(dir));
+    UserDefaults local(dir + "/pimlox.ini");
+    PimloxStore store(local, PimloxGame::catalog());
+    EXPECT_FALSE(store.savesFailing());
+    QSignalSpy failures(&store, &PimloxStore::saveFailed);
+
+    // The settings directory turns into something no file can be written in.
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    {
+        QFile blocker(dir);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(store.beginRandom());
+    EXPECT_TRUE(store.savesFailing());
+    EXPECT_EQ(failures.count(), 1);
+    // Play goes on in memory, and the failure is not told again with every write.
+    store.markStarted();
+    store.saveCheckpoint(bytesOf("{}"));
+    EXPECT_EQ(store.pending()->stage, PimloxPending::Stage::playing);
+    EXPECT_EQ(failures.count(), 1);
+
+    // Once the disk takes writes again, the next one stores everything.
+    ASSERT_TRUE(QFile::remove(dir));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    store.saveCheckpoint(bytesOf("{\"k\":1}"));
+    EXPECT_FALSE(store.savesFailing());
+    UserDefaults reread(dir + "/pimlox.ini");
+    PimloxStore again(reread, PimloxGame::catalog());
+    ASSERT_TRUE(again.pending());
+    EXPECT_EQ(again.pending()->checkpoint, bytesOf("{\"k\":1}"));
+
+    // A store that cannot write even its first document knows it from the start.
+    UserDefaults nowhere(dir + "/pimlox.ini/below/pimlox.ini");
+    PimloxStore blocked(nowhere, PimloxGame::catalog());
+    EXPECT_TRUE(blocked.savesFailing());
 }

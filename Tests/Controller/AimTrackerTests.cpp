@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -260,4 +261,49 @@ TEST(AimTracker, HistoryLookupAndDepth)
     EXPECT_EQ(t.samples.capacity(), capacity);
     EXPECT_FALSE(t.latestTime);
     EXPECT_FALSE(t.source);
+}
+
+namespace {
+
+// The relative rotation and its yaw deflection, written out with every division the arithmetic
+// names: the inverse is the conjugate divided by the squared length, each normalization divides
+// by the length.
+double literalYawDeflection(const Quaternion& reference, const Quaternion& q)
+{
+    const double r2
+        = reference.x * reference.x + reference.y * reference.y + reference.z * reference.z + reference.w * reference.w;
+    const Quaternion inverse { -reference.x / r2, -reference.y / r2, -reference.z / r2, reference.w / r2 };
+    const double qn = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    const Quaternion unit { q.x / qn, q.y / qn, q.z / qn, q.w / qn };
+    const Quaternion product = inverse * unit;
+    const double pn = std::sqrt(product.lengthSquared());
+    const Quaternion rel { product.x / pn, product.y / pn, product.z / pn, product.w / pn };
+    const double yaw = std::atan2(2 * (rel.w * rel.z + rel.x * rel.y), 1 - 2 * (rel.y * rel.y + rel.z * rel.z));
+    return std::clamp(yaw / 0.4363323129985824, -1.0, 1.0);
+}
+
+} // namespace
+
+TEST(AimTracker, NormalizingDividesByTheLengthToTheLastBit)
+{
+    // (0, 0, 0, 49) times the reciprocal of 49 is 0.9999999999999999; divided by 49 it is exactly 1.
+    for (const Quaternion& q : { Quaternion { 0, 0, 0, 49 }, Quaternion { 0.1, 0.2, 0.3, 0.9 } }) {
+        AimTracker t;
+        EXPECT_FALSE(t.ingest(q, 1.0, "left"));
+        ASSERT_TRUE(t.latestQuaternion);
+        const double length = std::sqrt(q.lengthSquared());
+        EXPECT_EQ(*t.latestQuaternion, (Quaternion { q.x / length, q.y / length, q.z / length, q.w / length }));
+    }
+    AimTracker still;
+    (void)still.ingest({ 0, 0, 0, 49 }, 1.0, "left");
+    EXPECT_EQ(still.latestQuaternion, Quaternion::identity());
+
+    // Centred where a slightly tilted earbud rests, the deflection is the literal arithmetic's.
+    AimTracker rest;
+    (void)rest.ingest({ 0.1, 0.2, 0.3, 0.9 }, 1.0, "left");
+    AimTracker t = centred(*rest.latestQuaternion);
+    const Quaternion turned { 0.12, 0.2, 0.37, 0.9 };
+    const auto point = t.ingest(turned, 2.0, "left");
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->x, literalYawDeflection(*rest.latestQuaternion, turned));
 }

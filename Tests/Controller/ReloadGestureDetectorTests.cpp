@@ -213,3 +213,18 @@ TEST(ReloadGesture, ArmedNeutralPoseDrifts)
     EXPECT_STREQ(ReloadGestureDetector::name(Phase::returning), "returning");
     EXPECT_EQ(ReloadGestureDetector::parse("cooldown"), Phase::cooldown);
 }
+
+TEST(ReloadGesture, ThePoseIsTheSampleDividedByItsLength)
+{
+    // Times the reciprocal of its length, (0, 0, 0, 49) would be 0.9999999999999999 in w.
+    for (const Quaternion& q : { Quaternion { 0, 0, 0, 49 }, Quaternion { 0.1, 0.2, 0.3, 0.9 } }) {
+        ReloadGestureDetector d;
+        EXPECT_FALSE(d.process(q, 0.0, "left"));
+        ASSERT_TRUE(d.settlingPose);
+        const double length = std::sqrt(q.lengthSquared());
+        EXPECT_EQ(*d.settlingPose, (Quaternion { q.x / length, q.y / length, q.z / length, q.w / length }));
+    }
+    ReloadGestureDetector still;
+    (void)still.process({ 0, 0, 0, 49 }, 0.0, "left");
+    EXPECT_EQ(still.settlingPose, Quaternion::identity());
+}

@@ -588,6 +588,7 @@ TEST(DuckHuntEngineJsonTest, DamagedJsonIsRefusedWhole)
         { "unknown pose", "/duck/pose", "gliding" },
         { "unknown colour", "/duck/colorType", "green" },
         { "fractional flap", "/duck/flapFrame", 0.5 },
+        { "whole-number float round", "/round", 4.0 },
         { "duck not object", "/duck", 3 },
         { "velocity not object", "/velocity", nlohmann::json::array({ 0, 0 }) },
         { "string time", "/elapsedTime", "1.0" },
@@ -606,12 +607,12 @@ TEST(DuckHuntEngineJsonTest, DamagedJsonIsRefusedWhole)
     EXPECT_FALSE(Engine::fromJson(nlohmann::json::array()));
     EXPECT_FALSE(Engine::fromJson(nlohmann::json("engine")));
 
-    // Null optionals read as none; unknown keys and whole-number floats are accepted.
+    // Null optionals read as none; unknown keys are ignored.
     nlohmann::json lenient = good;
     lenient["duck"] = nullptr;
     lenient["timeoutFlightEnd"] = nullptr;
     lenient["extra"] = { 1, 2 };
-    lenient["round"] = 4.0;
+    lenient["round"] = 4;
     const auto read = Engine::fromJson(lenient);
     ASSERT_TRUE(read);
     EXPECT_FALSE(read->duck);

@@ -15,9 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -208,6 +211,71 @@ TEST_F(PreviewExport, AnUnwritablePictureEndsTheExportThere)
     EXPECT_TRUE(QFileInfo(target + "/rally.png").isFile());
     for (const char* later : { "alien-attack.png", "hoops.png", "tennis.png" })
         EXPECT_FALSE(QFileInfo::exists(target + "/" + later)) << later;
+}
+
+// Files this process writes may grow to `bytes` and no further, as on a disk that is nearly full; the
+// write past the limit fails with "file too large" instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    [[nodiscard]] bool active() const { return m_active; }
+
+private:
+    rlimit m_saved {};
+    void (*m_handler)(int) = nullptr;
+    bool m_active = false;
+};
+
+TEST_F(PreviewExport, AWriteCutShortLeavesTheOldFileOrNoneButNeverATruncatedOne)
+{
+    struct Case
+    {
+        const char* name;
+        rlim_t limit;
+        QString failing;
+    };
+    const QByteArray old = "the picture of an earlier export";
+    for (const Case& c :
+        { Case { "catalog", 64, "catalog.json" }, Case { "first picture", 8192, "block-breaker.png" } }) {
+        SCOPED_TRACE(c.name);
+        const QString target = at(QString("full-") + c.name);
+        makeDirectory(target);
+        QFile earlier(target + "/" + c.failing);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(old);
+        earlier.close();
+        {
+            const FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.active());
+            try {
+                MiniGamePreviewExporter::exportTo(target);
+                FAIL() << "the export succeeded";
+            } catch (const std::filesystem::filesystem_error& error) {
+                EXPECT_EQ(error.code(), std::make_error_code(std::errc::file_too_large));
+                EXPECT_EQ(error.path1(), (target + "/" + c.failing).toStdString());
+            }
+        }
+        EXPECT_EQ(readAll(target + "/" + c.failing), old);
+        // No temporary file is left beside it, and nothing after the failure was written.
+        QStringList expected { c.failing };
+        if (c.failing != "catalog.json")
+            expected << "catalog.json";
+        expected.sort();
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    }
 }
 
 TEST_F(PreviewExport, AnUnwritableCatalogFailsBeforeAnyPicture)

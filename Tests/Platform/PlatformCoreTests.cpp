@@ -2,6 +2,7 @@
 #include "Platform/HostClock.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -137,4 +139,37 @@ TEST(UserDefaults, ADataValueIsNotAnInteger)
     UserDefaults defaults(dir.filePath("d.ini"));
     defaults.setData("k", {'a', 'b'});
     EXPECT_EQ(defaults.integer("k"), 0);
+}
+
+TEST(TerminationSignals, EachRequestToEndBecomesOneCallOnTheEventLoop)
+{
+    app();
+    for (const int signalNumber : { SIGTERM, SIGINT, SIGHUP }) {
+        SCOPED_TRACE(signalNumber);
+        // What was in place before comes back when the handlers go.
+        const auto before = std::signal(signalNumber, SIG_IGN);
+        int calls = 0;
+        {
+            TerminationSignals handlers([&] { ++calls; });
+            ASSERT_TRUE(handlers.isInstalled());
+            std::raise(signalNumber);
+            // Not inside the signal handler: the event loop makes the call.
+            EXPECT_EQ(calls, 0);
+            EXPECT_TRUE(spinUntil([&] { return calls == 1; }));
+            // After the first request the system's own handling is back, so a second one ends a
+            // program whose quit hangs.
+            struct sigaction now
+            {
+            };
+            ::sigaction(signalNumber, nullptr, &now);
+            EXPECT_EQ(now.sa_handler, SIG_DFL);
+        }
+        struct sigaction after
+        {
+        };
+        ::sigaction(signalNumber, nullptr, &after);
+        EXPECT_EQ(after.sa_handler, SIG_IGN);
+        std::signal(signalNumber, before);
+        EXPECT_EQ(calls, 1);
+    }
 }

@@ -131,4 +131,22 @@ TEST_F(ProgramTest, SwitchWithoutDirectoryOrInAnotherFormLaunchesNormally)
     }
 }
 
+TEST_F(ProgramTest, ARequestToEndTheProgramQuitsThroughItsNormalPath)
+{
+    process.setArguments({});
+    process.start();
+    ASSERT_TRUE(process.waitForStarted(30000));
+    // The console writes its first document once the window is built.
+    const QString settings = work.filePath("config/pimlox/pimlox.ini");
+    for (int i = 0; i < 600 && !QFileInfo::exists(settings); ++i)
+        process.waitForFinished(50);
+    ASSERT_TRUE(QFileInfo::exists(settings));
+    ASSERT_EQ(process.state(), QProcess::Running);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000));
+    // Ended by its own quit, not by the signal.
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+}
+
 } // namespace

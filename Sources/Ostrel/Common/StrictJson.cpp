@@ -33,21 +33,17 @@ double asDouble(const nlohmann::json& value)
 
 std::int64_t asInt64(const nlohmann::json& value)
 {
-    if (value.is_number_integer()) {
-        if (value.is_number_unsigned()) {
-            const auto u = value.get<std::uint64_t>();
-            if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-                fail("integer out of range");
-            return std::int64_t(u);
-        }
+    // Every writer of these forms writes integers as JSON integers. A number with a fraction or an
+    // exponent, or one past the 64-bit range (which the parser can only hold as a double), is no
+    // integer: taking it would read -9223372036854775809 as -2^63.
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<std::uint64_t>();
+        if (u > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            fail("integer out of range");
+        return std::int64_t(u);
+    }
+    if (value.is_number_integer())
         return value.get<std::int64_t>();
-    }
-    if (value.is_number_float()) {
-        // 3.0 written by another encoder is still a whole number; 3.5 is not.
-        const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9223372036854775808.0 && d < 9223372036854775808.0)
-            return std::int64_t(d);
-    }
     fail("not an integer");
 }
 

@@ -16,8 +16,9 @@ struct ReadError {
     std::string what;
 };
 
-// Required members. Integers must be JSON integers (no fractions, no booleans); unsigned
-// values must be non-negative and in range; doubles accept any JSON number.
+// Required members. Integers, signed and unsigned alike, must be JSON integers within their
+// type's range: no fractions, no exponents (3.0 and 3e0 fail as 3.5 does), no booleans;
+// unsigned values must be non-negative. Doubles accept any JSON number.
 const nlohmann::json& member(const nlohmann::json& object, const char* key);
 double readDouble(const nlohmann::json& object, const char* key);
 std::int64_t readInt64(const nlohmann::json& object, const char* key);

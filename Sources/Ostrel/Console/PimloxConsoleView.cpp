@@ -8,6 +8,7 @@
 #include "Console/PimloxPlayButton.h"
 #include "Console/PimloxResultCard.h"
 #include "Console/PimloxRunHost.h"
+#include "Console/PimloxSaveNotice.h"
 #include "Console/PimloxStore.h"
 #include "Console/PimloxStyle.h"
 #include "Controller/ControllerModel.h"
@@ -132,6 +133,9 @@ PimloxConsoleView::PimloxConsoleView(
     });
 
     connect(&m_store, &PimloxStore::changed, this, &PimloxConsoleView::storeChanged);
+    connect(&m_store, &PimloxStore::saveFailed, this, &PimloxConsoleView::tellSaveFailure);
+    if (m_store.savesFailing())
+        tellSaveFailure();
     for (auto signal : { &ControllerModel::mouseModeChanged, &ControllerModel::motionStateChanged,
              &ControllerModel::readinessChanged, &ControllerModel::centeringChanged })
         connect(&m_controller, signal, this, &PimloxConsoleView::refresh);
@@ -440,6 +444,8 @@ void PimloxConsoleView::setShowController(bool on)
         }
         m_sheet->show();
         m_sheet->raise();
+        if (m_saveNotice)
+            m_saveNotice->raise();
     } else {
         m_sheet->hide();
         if (m_setup) {
@@ -586,6 +592,8 @@ void PimloxConsoleView::refreshOverlay()
     }
     if (m_showController)
         m_sheet->raise();
+    if (m_saveNotice)
+        m_saveNotice->raise();
 }
 
 void PimloxConsoleView::layoutLayers()
@@ -602,6 +610,17 @@ void PimloxConsoleView::layoutLayers()
         m_overlay->raise();
     if (m_sheet->isVisible())
         m_sheet->raise();
+    if (m_saveNotice)
+        m_saveNotice->place();
+}
+
+void PimloxConsoleView::tellSaveFailure()
+{
+    if (m_saveNotice)
+        return;
+    m_saveNotice = new PimloxSaveNotice(this);
+    m_saveNotice->show();
+    m_saveNotice->place();
 }
 
 void PimloxConsoleView::resizeEvent(QResizeEvent*)

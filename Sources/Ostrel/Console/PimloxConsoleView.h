@@ -15,6 +15,7 @@
 class ControllerModel;
 class PimloxConsoleHome;
 class PimloxRunHost;
+class PimloxSaveNotice;
 class PimloxStore;
 class QShortcut;
 class QTimer;
@@ -81,6 +82,8 @@ public:
     [[nodiscard]] QWidget* overlayContent() const { return m_overlayContent; }
     [[nodiscard]] QWidget* sheet() const { return m_sheet; }
     [[nodiscard]] QWidget* controllerSetup() const { return m_setup; }
+    // The word that progress is not being kept, once one write has failed; none before.
+    [[nodiscard]] PimloxSaveNotice* saveNotice() const { return m_saveNotice; }
 
 signals:
     // Any view-state value changed.
@@ -129,4 +132,7 @@ private:
     QShortcut* m_playShortcut = nullptr;
     QShortcut* m_calibrateShortcut = nullptr;
     bool m_appeared = false;
+    // Told once per screen: a later failure after the player put the notice away stays quiet.
+    void tellSaveFailure();
+    PimloxSaveNotice* m_saveNotice = nullptr;
 };

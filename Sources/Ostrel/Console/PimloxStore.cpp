@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -41,14 +42,17 @@ PimloxStore::PimloxStore(UserDefaults& defaults, std::vector<PimloxGame> catalog
     , m_catalog(cleaned(std::move(catalog)))
     , m_uuidSource(randomUuid)
 {
-    const auto stored = m_defaults.data(documentKey);
-    if (stored) {
-        auto document = PimloxStoreDocument::decode(*stored);
+    moveOldRejectedCopy();
+    if (m_defaults.hasValue(documentKey)) {
+        // A value that is not data (text typed into the file, a type this program does not know) is
+        // no document either, and is kept as it stands in the file.
+        const auto stored = m_defaults.data(documentKey);
+        auto document = stored ? PimloxStoreDocument::decode(*stored) : std::nullopt;
         if (document && document->version == PimloxStoreDocument::currentVersion) {
             m_state = std::move(*document);
         } else {
             // The fresh document below replaces these bytes; keep them so nothing is lost for good.
-            m_defaults.setData(rejectedKey, *stored);
+            keepRejected(stored ? *stored : m_defaults.storedText(documentKey).value_or(std::vector<std::uint8_t> {}));
         }
     }
     m_state.version = PimloxStoreDocument::currentVersion;
@@ -216,11 +220,41 @@ void PimloxStore::migrateLegacyRecords()
     }
 }
 
+void PimloxStore::keepRejected(const std::vector<std::uint8_t>& bytes)
+{
+    const auto firstBytes = [&](std::size_t limit) {
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(std::min(bytes.size(), limit)));
+    };
+    if (!m_defaults.writeSideFile(rejectedKey, firstBytes(rejectedCopyLimit)))
+        m_defaults.setData(rejectedKey, firstBytes(rejectedFallbackLimit));
+}
+
+void PimloxStore::moveOldRejectedCopy()
+{
+    // A copy in the settings would be written again with every change; it gets a file of its own
+    // unless one is there already.
+    if (!m_defaults.hasValue(rejectedKey) || QFileInfo::exists(m_defaults.sideFilePath(rejectedKey)))
+        return;
+    const auto bytes = m_defaults.data(rejectedKey);
+    const std::vector<std::uint8_t> copy
+        = bytes ? *bytes : m_defaults.storedText(rejectedKey).value_or(std::vector<std::uint8_t> {});
+    if (m_defaults.writeSideFile(rejectedKey,
+            std::vector<std::uint8_t>(
+                copy.begin(), copy.begin() + std::ptrdiff_t(std::min(copy.size(), rejectedCopyLimit)))))
+        m_defaults.remove(rejectedKey);
+}
+
 void PimloxStore::persist()
 {
     m_state.version = PimloxStoreDocument::currentVersion;
-    if (const auto bytes = m_state.encode())
-        m_defaults.setData(documentKey, *bytes);
+    const auto bytes = m_state.encode();
+    if (!bytes)
+        return;
+    const bool written = m_defaults.setData(documentKey, *bytes);
+    const bool newlyFailing = !written && !m_savesFailing;
+    m_savesFailing = !written;
+    if (newlyFailing)
+        emit saveFailed();
 }
 
 void PimloxStore::commit()

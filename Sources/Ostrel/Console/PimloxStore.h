@@ -26,9 +26,16 @@ class PimloxStore : public QObject
 public:
     // Key of the console document in user defaults.
     static constexpr const char* documentKey = "pimlox.console.v1";
-    // A stored document that could not be used is kept here before it is replaced, so it can be
-    // recovered by hand.
+    // A stored document that could not be used is kept before it is replaced, so it can be
+    // recovered by hand: in a file of this name beside the settings file, written once, so that
+    // no later write of the settings carries it. Earlier versions kept it in the settings under
+    // this key; such a copy is moved out at start-up.
     static constexpr const char* rejectedKey = "pimlox.console.v1.rejected";
+    // The kept copy is the first bytes of the rejected document, at most this many: far more than a
+    // document of real play, and a bound on what a damaged file can cost.
+    static constexpr std::size_t rejectedCopyLimit = 1024 * 1024;
+    // Where the copy stays when its own file cannot be written: in the settings, shorter still.
+    static constexpr std::size_t rejectedFallbackLimit = 64 * 1024;
     static constexpr const char* duckHuntLegacyKey = "duckHuntBestScore";
     static constexpr const char* westernLegacyKey = "westernBestScore";
 
@@ -78,9 +85,15 @@ public:
 
     void setUuidSource(UuidSource source);
 
+    // The last write of the document did not reach the disk (a read-only or full disk): play goes
+    // on, but progress is not kept.
+    [[nodiscard]] bool savesFailing() const { return m_savesFailing; }
+
 signals:
     // After every change of the document, once it has been written.
     void changed();
+    // A write of the document failed after the previous one succeeded (or was the first).
+    void saveFailed();
 
 private:
     using IndexDraw = std::function<std::size_t(std::size_t count)>;
@@ -95,6 +108,8 @@ private:
     std::optional<PimloxGame> skipPendingIndex(const IndexDraw& draw);
     PimloxGame drawPending(const IndexDraw& draw);
     void migrateLegacyRecords();
+    void keepRejected(const std::vector<std::uint8_t>& bytes);
+    void moveOldRejectedCopy();
     void persist();
     void commit();
 
@@ -102,4 +117,5 @@ private:
     std::vector<PimloxGame> m_catalog;
     PimloxStoreDocument m_state;
     UuidSource m_uuidSource;
+    bool m_savesFailing = false;
 };

@@ -31,7 +31,7 @@ std::optional<Quaternion> AimTracker::normalized(const Quaternion& q)
     const double length = q.length();
     if (!std::isfinite(length) || !(length > 1e-10))
         return std::nullopt;
-    return q.scaled(1.0 / length);
+    return q.divided(length);
 }
 
 void AimTracker::reset()
@@ -72,7 +72,7 @@ std::optional<AimPoint> AimTracker::ingest(const Quaternion& q, double time, con
 
     Quaternion rel = reference->inverse() * *unit;
     const double relSquared = rel.lengthSquared();
-    rel = relSquared == 0 ? Quaternion::identity() : rel.scaled(1.0 / std::sqrt(relSquared));
+    rel = relSquared == 0 ? Quaternion::identity() : rel.divided(std::sqrt(relSquared));
 
     const double x = rel.x, y = rel.y, z = rel.z, w = rel.w;
     const double yaw = std::atan2(2 * (w * z + x * y), 1 - 2 * (y * y + z * z));

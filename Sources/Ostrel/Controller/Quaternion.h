@@ -22,10 +22,12 @@ struct Quaternion
     }
     [[nodiscard]] Quaternion conjugate() const { return { -x, -y, -z, w }; }
     [[nodiscard]] Quaternion scaled(double s) const { return { x * s, y * s, z * s, w * s }; }
+    // Each component divided by d: x / d is not always x * (1 / d) to the last bit.
+    [[nodiscard]] Quaternion divided(double d) const { return { x / d, y / d, z / d, w / d }; }
     [[nodiscard]] Quaternion negated() const { return { -x, -y, -z, -w }; }
 
     // The inverse rotation: the conjugate divided by the squared length.
-    [[nodiscard]] Quaternion inverse() const { return conjugate().scaled(1.0 / lengthSquared()); }
+    [[nodiscard]] Quaternion inverse() const { return conjugate().divided(lengthSquared()); }
 
     // Four-component dot product; |a . b| measures how close two orientations are.
     [[nodiscard]] static double dot(const Quaternion& a, const Quaternion& b)

@@ -109,7 +109,7 @@ bool ReloadGestureDetector::process(const Quaternion& q, double time, const std:
         return false;
     }
 
-    const Quaternion pose = q.scaled(1.0 / std::sqrt(squared));
+    const Quaternion pose = q.divided(std::sqrt(squared));
 
     switch (phase) {
     case Phase::cooldown:

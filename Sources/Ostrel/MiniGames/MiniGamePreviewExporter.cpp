@@ -9,12 +9,16 @@
 #include <QFile>
 #include <QImageWriter>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,19 +88,51 @@ fs::path pathOf(const QString& text)
     return fs::path(QFile::encodeName(text).toStdString());
 }
 
-// Writes (or overwrites) the whole file; a failure carries the system's own error.
+std::error_code lastError()
+{
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+// Writes (or overwrites) the whole file; a failure carries the system's own error. The bytes go to a
+// temporary file beside the target first and are moved into place only once all of them are on disk, so
+// a full disk leaves the old file (or none), never a truncated one.
 void writeFile(const fs::path& path, const char* data, std::size_t size)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw fs::filesystem_error("cannot write file", path, std::error_code(errno, std::generic_category()));
-    const std::size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, file);
-    const int writeError = written == size ? 0 : (errno != 0 ? errno : EIO);
-    const int closed = std::fclose(file);
-    const int closeError = closed == 0 ? 0 : (errno != 0 ? errno : EIO);
-    if (writeError != 0 || closeError != 0) {
-        throw fs::filesystem_error("cannot write file", path,
-            std::error_code(writeError != 0 ? writeError : closeError, std::generic_category()));
+    static std::atomic<unsigned> counter { 0 };
+    fs::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = path;
+        temporary.replace_filename("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-"
+            + std::to_string(counter.fetch_add(1)));
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        throw fs::filesystem_error("cannot write file", path, lastError());
+
+    std::error_code failure;
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? lastError() : std::make_error_code(std::errc::no_space_on_device);
+            break;
+        }
+        written += std::size_t(n);
+    }
+    if (!failure && ::fsync(fd) != 0)
+        failure = lastError();
+    if (::close(fd) != 0 && !failure)
+        failure = lastError();
+    if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0)
+        failure = lastError();
+    if (failure) {
+        ::unlink(temporary.c_str());
+        throw fs::filesystem_error("cannot write file", path, failure);
     }
 }
 

@@ -3,9 +3,10 @@
 
 #include "Controller/ControllerModel.h"
 #include "MiniGames/MiniGamePreviewExporter.h"
+#include "Platform/TerminationSignals.h"
+#include "Platform/UserDefaults.h"
 #include "Shell/OstrelRootView.h"
 #include "Shell/Theme.h"
-#include "Platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -107,7 +108,8 @@ void OstrelApp::applyDarkAppearance(QApplication& application)
 OstrelApp::OstrelApp()
 {
     QApplication::setQuitOnLastWindowClosed(m_appDelegate.applicationShouldTerminateAfterLastWindowClosed());
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { shutdown(); });
+    m_terminationSignals = std::make_unique<TerminationSignals>([this] { terminate(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, m_terminationSignals.get(), [this] { shutdown(); });
 }
 
 OstrelApp::~OstrelApp()
@@ -115,6 +117,7 @@ OstrelApp::~OstrelApp()
     // The window's screens observe the controller, so they go first.
     m_window.reset();
     m_model.reset();
+    m_terminationSignals.reset();
 }
 
 ControllerModel& OstrelApp::model()
@@ -140,6 +143,16 @@ int OstrelApp::exec()
 {
     window().show();
     return QApplication::exec();
+}
+
+void OstrelApp::terminate()
+{
+    // The window's close runs what quitting from the window runs: a running game pauses and hands
+    // over its last checkpoint, the store writes it, the controller stops. The explicit quit covers
+    // a window that is hidden or another top-level window that is still open.
+    if (m_window && m_window->isVisible())
+        m_window->close();
+    QCoreApplication::quit();
 }
 
 void OstrelApp::shutdown()

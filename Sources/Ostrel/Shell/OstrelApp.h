@@ -9,6 +9,7 @@
 class QApplication;
 class QWidget;
 class ControllerModel;
+class TerminationSignals;
 
 // Answers the application's questions about its life cycle.
 class AppDelegate
@@ -54,9 +55,13 @@ public:
 private:
     // Runs once when the program is about to quit.
     void shutdown();
+    // A request from the system to end the program (log-out, `kill`) quits as closing the window does.
+    void terminate();
 
     AppDelegate m_appDelegate;
     std::unique_ptr<ControllerModel> m_model;
     std::unique_ptr<QWidget> m_window;
+    // Also the context of the quit subscription, so that it ends with this object.
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
     bool m_shutDown = false;
 };
