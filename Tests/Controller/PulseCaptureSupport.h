@@ -106,4 +106,35 @@ inline QString pactl(const QStringList& arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+inline bool serverAnswers()
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), { QStringLiteral("info") });
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Ends the private server (as a crash or a restart of the sound service would).
+inline bool stopServer()
+{
+    pactl({ QStringLiteral("exit") });
+    return testsupport::spinUntil([] { return !serverAnswers(); }, 5000);
+}
+
+// Starts the private server again as the test run set it up: the null sink and the virtual
+// microphone from its monitor, the default input.
+inline bool startServer()
+{
+    const int started = QProcess::execute(QStringLiteral("pulseaudio"),
+        { QStringLiteral("-n"), QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"),
+            QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
+            QStringLiteral("--load=module-native-protocol-unix"),
+            QStringLiteral("--load=module-null-sink sink_name=taps") });
+    if (started != 0 || !testsupport::spinUntil(serverAnswers, 5000))
+        return false;
+    pactl({ "load-module", "module-remap-source", "source_name=virtmic", "master=taps.monitor",
+        "source_properties=device.description=Test-AirPods-Mic" });
+    pactl({ "set-default-source", "virtmic" });
+    return true;
+}
+
 } // namespace pulsetest

@@ -8,6 +8,7 @@
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -23,7 +24,8 @@ public:
     { }
 
     // On the worker thread.
-    QString open(const QAudioDevice& device, const QAudioFormat& format)
+    // The source's error when it cannot start, else NoError.
+    QAudio::Error open(const QAudioDevice& device, const QAudioFormat& format)
     {
         m_format = format;
         // A new source is a new stream: nothing carried over from another format or start.
@@ -44,18 +46,19 @@ public:
         });
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError) {
-            const int code = int(m_source->error());
+            const QAudio::Error error = m_source->error() != QAudio::NoError ? m_source->error() : QAudio::OpenError;
             close();
-            return QStringLiteral("The audio input could not be opened (error %1).").arg(code);
+            return error;
         }
         QObject::connect(m_io, &QIODevice::readyRead, this, [this] { read(); });
-        return {};
+        return QAudio::NoError;
     }
 
     void close()
     {
         if (m_source) {
-            if (m_io)
+            // The source deletes its device when it fails; only a healthy one has samples left.
+            if (m_io && m_source->error() == QAudio::NoError)
                 read();
             m_stream.finish(m_sink);
             QObject::disconnect(m_source, nullptr, this, nullptr);
@@ -106,7 +109,7 @@ private:
     QtAudioEngine* m_engine;
     QAudioFormat m_format;
     QAudioSource* m_source = nullptr;
-    QIODevice* m_io = nullptr;
+    QPointer<QIODevice> m_io;
     CaptureStream m_stream;
     CaptureStream::Sink m_sink;
 };
@@ -214,25 +217,38 @@ void QtAudioEngine::notifyChange()
         handler();
 }
 
+QAudio::Error QtAudioEngine::openSource()
+{
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("pimlox-audio-tap"));
+    m_worker = new QtAudioCaptureWorker(this);
+    m_worker->moveToThread(m_thread);
+    m_thread->start(QThread::TimeCriticalPriority);
+    QAudio::Error error = QAudio::NoError;
+    const QAudioDevice device = m_device;
+    const QAudioFormat format = m_format;
+    QMetaObject::invokeMethod(
+        m_worker, [&] { error = m_worker->open(device, format); }, Qt::BlockingQueuedConnection);
+    return error;
+}
+
 std::optional<std::string> QtAudioEngine::start()
 {
     if (m_deviceId == 0)
         return "No audio input is selected.";
     if (m_thread)
         return std::nullopt;
-    m_thread = new QThread();
-    m_thread->setObjectName(QStringLiteral("pimlox-audio-tap"));
-    m_worker = new QtAudioCaptureWorker(this);
-    m_worker->moveToThread(m_thread);
-    m_thread->start(QThread::TimeCriticalPriority);
-    QString error;
-    const QAudioDevice device = m_device;
-    const QAudioFormat format = m_format;
-    QMetaObject::invokeMethod(
-        m_worker, [&] { error = m_worker->open(device, format); }, Qt::BlockingQueuedConnection);
-    if (!error.isEmpty()) {
+    QAudio::Error error = openSource();
+    // A fatal error before any sample: the toolkit has no connection to the sound server. Qt 6.4
+    // connects once per process and tries again only once, three seconds after losing the server;
+    // a new audio source or device list reuses that dead connection, so only a new process helps.
+    if (error == QAudio::FatalError) {
         stop();
-        return error.toStdString();
+        return std::string(lostServerReason);
+    }
+    if (error != QAudio::NoError) {
+        stop();
+        return "The audio input could not be opened (error " + std::to_string(int(error)) + ").";
     }
     m_running = true;
     m_devicePoll->start();
