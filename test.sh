@@ -32,6 +32,6 @@ else
 fi
 
 ctest --preset default --label-exclude sound-server
-# Real-time playback on a busy machine can glitch (an underrun is a real click in the signal), so
-# a sound-server test gets up to three tries; a fault in the capture path fails all three.
-ctest --preset default --label-regex sound-server --repeat until-pass:3
+# Sound-server tests must pass first time. A playback in which the player ran dry is played again
+# by the test itself, which knows it from the player's own report, never from what was detected.
+ctest --preset default --label-regex sound-server

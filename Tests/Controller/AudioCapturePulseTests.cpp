@@ -1,13 +1,17 @@
 // Capture from the private sound server: the virtual microphone, taps played through it, silence.
 #include "Controller/AudioCapture.h"
 
+#include "Platform/CaptureSignals.h"
 #include "PulseCaptureSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
-class PulseCapture : public ::testing::Test {
+class PulseCapture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -23,20 +27,32 @@ protected:
         capture.onMeter = [this](double peak, double, double, double) { meterPeaks.push_back(peak); };
     }
 
-    // Starts, waits for audio to flow, plays the file, lets the tail arrive.
+    // Starts, waits for audio to flow, plays the file, lets the tail arrive. A playback in which
+    // the player ran dry is played again, whatever was detected; the decision rests only on the
+    // player's own report, so a wrong detection over a clean playback fails at once.
     void captureWhilePlaying(const std::vector<float>& samples)
     {
         ASSERT_TRUE(dir.isValid());
         const std::string path = dir.filePath(QStringLiteral("taps.wav")).toStdString();
         ASSERT_TRUE(pulsetest::writeWav(path, samples));
-        capture.start(device.id, -16);
-        ASSERT_TRUE(testsupport::spinUntil([&] { return !meterPeaks.empty(); }, 5000)) << "no audio arrived";
-        taps.clear();
-        ASSERT_TRUE(pulsetest::play(path));
-        testsupport::spinFor(400);
-        capture.stop();
+        for (int playback = 1; playback <= maximumPlaybacks; ++playback) {
+            meterPeaks.clear();
+            capture.start(device.id, -16);
+            ASSERT_TRUE(testsupport::spinUntil([&] { return !meterPeaks.empty(); }, 5000)) << "no audio arrived";
+            taps.clear();
+            const pulsetest::Playback played = pulsetest::play(path);
+            ASSERT_TRUE(played.finished) << played.log.toStdString();
+            testsupport::spinFor(400);
+            capture.stop();
+            if (played.underruns == 0)
+                return;
+            std::cerr << "paplay ran dry " << played.underruns << " time(s) in playback " << playback
+                      << "; playing again\n";
+        }
+        FAIL() << "the player ran dry in each of " << maximumPlaybacks << " playbacks";
     }
 
+    static constexpr int maximumPlaybacks = 3;
     InputDevice device;
     AudioCapture capture;
     QTemporaryDir dir;
@@ -62,19 +78,19 @@ TEST_F(PulseCapture, EachPlayedTapIsDetectedOnceAtItsInterval)
     auto samples = pulsetest::quietNoise(4.2);
     for (double t : offsets)
         pulsetest::addClick(samples, t);
-    captureWhilePlaying(samples);
+    ASSERT_NO_FATAL_FAILURE(captureWhilePlaying(samples));
     ASSERT_EQ(taps.size(), std::size(offsets));
     for (std::size_t k = 1; k < taps.size(); ++k) {
         const double heard = taps[k].time - taps[k - 1].time;
         const double played = offsets[k] - offsets[k - 1];
-        EXPECT_NEAR(heard, played, 0.015) << k;
+        EXPECT_NEAR(heard, played, 0.002) << k;
     }
     EXPECT_TRUE(interruptions.empty());
 }
 
 TEST_F(PulseCapture, SlowSwellAndSpeechLikeNoiseAreNoTaps)
 {
-    auto samples = pulsetest::quietNoise(4.0);
+    auto samples = pulsetest::quietNoise(10.0);
     // A 440 Hz tone swelling from -50 to -1 dBFS over 1.5 s.
     for (std::size_t i = 0; i < std::size_t(1.5 * pulsetest::rate); ++i) {
         const double t = double(i) / pulsetest::rate;
@@ -89,7 +105,10 @@ TEST_F(PulseCapture, SlowSwellAndSpeechLikeNoiseAreNoTaps)
         const double s = std::sin(3.14159265 * t / 0.25);
         samples[std::size_t(2.6 * pulsetest::rate) + i] += float(0.3 * s * s * noise(random));
     }
-    captureWhilePlaying(samples);
+    // Voiced syllables, whose quiet moments between two glottal pulses make any window cut short
+    // look like the start of a tap.
+    capturesignals::addSpeech(samples, pulsetest::rate, 4.0, 9.6, 3);
+    ASSERT_NO_FATAL_FAILURE(captureWhilePlaying(samples));
     EXPECT_TRUE(taps.empty()) << taps.size() << " detections, first at peak " << taps.front().peakDb;
 }
 

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -66,17 +67,35 @@ inline bool writeWav(const std::string& path, const std::vector<float>& samples)
     return bool(out);
 }
 
-// Plays the file into the null sink with a low latency, keeping the event loop running.
-inline bool play(const std::string& path)
+// What paplay reported of one playback.
+struct Playback
 {
+    bool finished = false; // exit status 0
+    // Times the player ran dry in the middle of the file: the sink played silence there, so the
+    // signal heard was not the file. Told by paplay itself (-v): every underrun stops the stream
+    // and the next data starts it again ("Stream started."); the one underrun at the end of the
+    // file, once all was written, is followed by the drain instead and is not counted.
+    int underruns = 0;
+    QString log;
+};
+
+// Plays the file into the null sink with a low latency, keeping the event loop running.
+inline Playback play(const std::string& path)
+{
+    Playback result;
     QProcess player;
+    // 20 ms keeps the sink's periods short (so the monitor delivers steadily) while leaving the
+    // player a margin: at 10 ms it runs dry now and then even on an idle machine.
     player.start(QStringLiteral("paplay"),
-        { QStringLiteral("--latency-msec=10"), QStringLiteral("-d"), QStringLiteral("taps"),
+        { QStringLiteral("-v"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), QStringLiteral("taps"),
             QString::fromStdString(path) });
     if (!player.waitForStarted(5000))
-        return false;
+        return result;
     testsupport::spinUntil([&] { return player.state() == QProcess::NotRunning; }, 30000);
-    return player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+    result.finished = player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+    result.log = QString::fromUtf8(player.readAllStandardError());
+    result.underruns = int(std::max<qsizetype>(result.log.count(QStringLiteral("Stream started.")) - 1, 0));
+    return result;
 }
 
 inline QString pactl(const QStringList& arguments)
@@ -85,6 +104,37 @@ inline QString pactl(const QStringList& arguments)
     p.start(QStringLiteral("pactl"), arguments);
     p.waitForFinished(5000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+inline bool serverAnswers()
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), { QStringLiteral("info") });
+    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Ends the private server (as a crash or a restart of the sound service would).
+inline bool stopServer()
+{
+    pactl({ QStringLiteral("exit") });
+    return testsupport::spinUntil([] { return !serverAnswers(); }, 5000);
+}
+
+// Starts the private server again as the test run set it up: the null sink and the virtual
+// microphone from its monitor, the default input.
+inline bool startServer()
+{
+    const int started = QProcess::execute(QStringLiteral("pulseaudio"),
+        { QStringLiteral("-n"), QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"),
+            QStringLiteral("--log-target=stderr"), QStringLiteral("--log-level=error"),
+            QStringLiteral("--load=module-native-protocol-unix"),
+            QStringLiteral("--load=module-null-sink sink_name=taps") });
+    if (started != 0 || !testsupport::spinUntil(serverAnswers, 5000))
+        return false;
+    pactl({ "load-module", "module-remap-source", "source_name=virtmic", "master=taps.monitor",
+        "source_properties=device.description=Test-AirPods-Mic" });
+    pactl({ "set-default-source", "virtmic" });
+    return true;
 }
 
 } // namespace pulsetest

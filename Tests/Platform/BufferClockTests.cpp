@@ -1,7 +1,16 @@
 // Buffer host times: smooth through late deliveries, pulled back when ahead, moved on a steady lag.
 #include "Platform/BufferClock.h"
 
+#include "Controller/AudioCapture.h"
+#include "Controller/TapDetector.h"
+#include "Platform/CaptureStream.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -53,4 +62,58 @@ TEST(BufferClock, BadInputReadsAsArrival)
     EXPECT_DOUBLE_EQ(clock.stamp(5.0, frames, 0), 5.0);
     EXPECT_DOUBLE_EQ(clock.stamp(5.0, -1, rate), 5.0);
     EXPECT_DOUBLE_EQ(clock.stamp(5.0, 0, rate), 5.0);
+}
+
+TEST(BufferClock, AStalledReadFollowedByNormalOnesKeepsTapTimesOnTheirSamples)
+{
+    // A source recording since t0 at 48 kHz with a click every 0.4 s. The reader wakes every
+    // 10 to 23 ms; some reads are held up 15 to 40 ms inside the read (the thread descheduled),
+    // and return everything recorded until they finish.
+    const double t0 = 1000.0;
+    const double rate = 48000;
+    std::vector<float> samples(std::size_t(rate * 6), 0.0005f);
+    std::vector<double> clickTimes;
+    for (double t = 0.5; t < 5.8; t += 0.4) {
+        const auto at = std::size_t(t * rate) + std::size_t(clickTimes.size() * 37);
+        for (std::size_t k = 0; k < 160; ++k)
+            samples[at + k] = float(0.8 * std::exp(-double(k) / 40.0) * ((k % 2) ? -1 : 1));
+        clickTimes.push_back(t0 + double(at) / rate);
+    }
+
+    CaptureStream stream;
+    stream.reset({ rate, 1, AudioBuffer::SampleFormat::float32, 4 }, 4800);
+    TapDetector detector;
+    std::vector<AudioCapture::Levels> windows;
+    std::vector<double> tapTimes;
+    const CaptureStream::Sink sink = [&](const AudioBuffer& buffer, double start) {
+        AudioCapture::summarize(buffer, start, windows);
+        for (const auto& w : windows)
+            if (const auto hit = detector.process(w.peak, w.rms, w.time))
+                tapTimes.push_back(hit->time);
+    };
+
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> wake(0.010, 0.023), stall(0.015, 0.040);
+    double now = t0 + 0.02;
+    std::size_t handed = 0;
+    int read = 0;
+    while (handed < samples.size()) {
+        const double holdUp = read % 9 == 4 ? stall(random) : 0.0002;
+        stream.read(
+            0,
+            [&](char* to, std::size_t capacity) -> long long {
+                now += holdUp; // the read returns only now, with what was recorded meanwhile
+                const auto recorded = std::min(samples.size(), std::size_t((now - t0) * rate));
+                const std::size_t n = std::min(recorded - std::min(recorded, handed), capacity / 4);
+                std::memcpy(to, samples.data() + handed, n * 4);
+                handed += n;
+                return (long long)(n * 4);
+            },
+            [&] { return now; }, sink);
+        now += wake(random);
+        ++read;
+    }
+    ASSERT_EQ(tapTimes.size(), clickTimes.size());
+    for (std::size_t k = 0; k < tapTimes.size(); ++k)
+        EXPECT_NEAR(tapTimes[k], clickTimes[k], 0.001) << k;
 }

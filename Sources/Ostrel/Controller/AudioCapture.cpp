@@ -406,8 +406,10 @@ void AudioCapture::retryCapture(const std::string& reason, Id session, Id attemp
         return;
     teardownAttempt();
     if (m_attemptCount > 2) {
-        fail("No audio received after 3 attempts. " + reason + " Check the connection and enable the microphone again.",
-            session);
+        // Enabling the microphone again cannot bring back a lost sound server; the reason says what can.
+        const std::string advice
+            = reason == AudioEngine::lostServerReason ? "" : " Check the connection and enable the microphone again.";
+        fail("No audio received after 3 attempts. " + reason + advice, session);
         return;
     }
     const std::weak_ptr<AudioCapture*> weak = m_self;

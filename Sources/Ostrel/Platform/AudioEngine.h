@@ -35,6 +35,11 @@ public:
 
     virtual ~AudioEngine() = default;
 
+    // The start error of an engine whose connection to the sound server is gone for the rest of
+    // the process: enabling the microphone again cannot help, so the player is told what can.
+    static constexpr const char* lostServerReason
+        = "Pimlox lost its connection to the sound server. Quit and reopen Pimlox to use the microphone again.";
+
     // False when the engine has no input to bind (no input unit).
     [[nodiscard]] virtual bool hasInputUnit() const = 0;
     // Binds the engine to a device; 0 on success, else a platform status.

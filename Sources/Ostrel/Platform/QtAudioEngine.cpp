@@ -1,52 +1,66 @@
-// Capture through Qt Multimedia: binding, small periods, buffer host times from a sample counter.
+// Capture through Qt Multimedia: binding, small periods, whole windows timed from a sample counter.
 #include "Platform/QtAudioEngine.h"
 
 #include "Platform/AudioDevices.h"
-#include "Platform/BufferClock.h"
+#include "Platform/CaptureStream.h"
 #include "Platform/HostClock.h"
 
 #include <QAudioSource>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <vector>
 
 // Lives on the engine's thread and owns the source there.
-class QtAudioCaptureWorker : public QObject {
+class QtAudioCaptureWorker : public QObject
+{
 public:
-    explicit QtAudioCaptureWorker(QtAudioEngine* engine) : m_engine(engine) {}
+    explicit QtAudioCaptureWorker(QtAudioEngine* engine)
+        : m_engine(engine)
+    { }
 
     // On the worker thread.
-    QString open(const QAudioDevice& device, const QAudioFormat& format)
+    // The source's error when it cannot start, else NoError.
+    QAudio::Error open(const QAudioDevice& device, const QAudioFormat& format)
     {
         m_format = format;
+        // A new source is a new stream: nothing carried over from another format or start.
+        const auto tenth = std::uint32_t(std::max(format.sampleRate() * 0.1, 1.0));
+        const std::uint32_t tapFrames = m_engine->maxFrames();
+        m_stream.reset(streamFormat(format), tapFrames > 0 ? std::min(tapFrames, tenth) : tenth);
+        m_sink = [this](const AudioBuffer& buffer, double start) { m_engine->deliver(buffer, start); };
         m_source = new QAudioSource(device, format, this);
         // Small periods: taps are timed to a window, and a late buffer is no tap.
         m_source->setBufferSize(format.bytesForDuration(20000));
         QObject::connect(m_source, &QAudioSource::stateChanged, this, [this](QAudio::State state) {
             if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError) {
+                // The stream has ended: its last samples go out as a shorter window.
+                m_stream.finish(m_sink);
                 m_engine->m_running = false;
                 m_engine->notifyChange();
             }
         });
         m_io = m_source->start();
         if (!m_io || m_source->error() != QAudio::NoError) {
-            const int code = int(m_source->error());
+            const QAudio::Error error = m_source->error() != QAudio::NoError ? m_source->error() : QAudio::OpenError;
             close();
-            return QStringLiteral("The audio input could not be opened (error %1).").arg(code);
+            return error;
         }
         QObject::connect(m_io, &QIODevice::readyRead, this, [this] { read(); });
-        return {};
+        return QAudio::NoError;
     }
 
     void close()
     {
         if (m_source) {
+            // The source deletes its device when it fails; only a healthy one has samples left.
+            if (m_io && m_source->error() == QAudio::NoError)
+                read();
+            m_stream.finish(m_sink);
             QObject::disconnect(m_source, nullptr, this, nullptr);
             m_source->stop();
             delete m_source;
@@ -60,68 +74,52 @@ private:
     {
         if (!m_io)
             return;
-        const double arrival = HostClock::seconds();
-        m_pending.append(m_io->readAll());
-        const int bytesPerFrame = m_format.bytesPerFrame();
-        const double rate = m_format.sampleRate();
-        if (bytesPerFrame <= 0 || !(rate > 0))
-            return;
-        const qint64 frames = m_pending.size() / bytesPerFrame;
-        if (frames <= 0)
-            return;
+        m_stream.read(
+            std::size_t(std::max<qint64>(m_io->bytesAvailable(), 0)),
+            [this](char* to, std::size_t capacity) { return m_io->read(to, qint64(capacity)); }, HostClock::seconds,
+            m_sink);
+    }
 
-        const double start = m_clock.stamp(arrival, frames, rate);
-
-        const std::uint32_t limit = std::max<std::uint32_t>(
-            1, std::min<std::uint32_t>(m_engine->maxFrames(), std::uint32_t(std::max(rate * 0.1, 1.0))));
-        const int channels = std::min(m_format.channelCount(), AudioBuffer::maxChannels);
-        AudioBuffer buffer;
-        buffer.sampleRate = rate;
-        buffer.channelCount = std::uint32_t(std::max(channels, 0));
-        buffer.stride = std::uint32_t(m_format.channelCount());
-        switch (m_format.sampleFormat()) {
+    static CaptureStream::Format streamFormat(const QAudioFormat& format)
+    {
+        CaptureStream::Format result;
+        result.sampleRate = format.sampleRate();
+        result.channels = format.channelCount();
+        result.bytesPerSample = format.bytesPerSample();
+        switch (format.sampleFormat()) {
         case QAudioFormat::Float:
-            buffer.format = AudioBuffer::SampleFormat::float32;
+            result.sampleFormat = AudioBuffer::SampleFormat::float32;
             break;
         case QAudioFormat::Int16:
-            buffer.format = AudioBuffer::SampleFormat::int16;
+            result.sampleFormat = AudioBuffer::SampleFormat::int16;
             break;
         case QAudioFormat::Int32:
-            buffer.format = AudioBuffer::SampleFormat::int32;
+            result.sampleFormat = AudioBuffer::SampleFormat::int32;
             break;
         case QAudioFormat::UInt8:
-            buffer.format = AudioBuffer::SampleFormat::uint8;
+            result.sampleFormat = AudioBuffer::SampleFormat::uint8;
             break;
         default:
-            buffer.format = AudioBuffer::SampleFormat::unknown;
+            result.sampleFormat = AudioBuffer::SampleFormat::unknown;
             break;
         }
-        const int bytesPerSample = m_format.bytesPerSample();
-        qint64 done = 0;
-        while (done < frames) {
-            const auto count = std::uint32_t(std::min<qint64>(limit, frames - done));
-            const char* base = m_pending.constData() + done * bytesPerFrame;
-            for (int ch = 0; ch < channels; ++ch)
-                buffer.planes[std::size_t(ch)] = base + ch * bytesPerSample;
-            buffer.frameLength = count;
-            m_engine->deliver(buffer, start + double(done) / rate);
-            done += count;
-        }
-        m_pending.remove(0, qsizetype(frames * bytesPerFrame));
+        return result;
     }
 
     QtAudioEngine* m_engine;
     QAudioFormat m_format;
     QAudioSource* m_source = nullptr;
-    QIODevice* m_io = nullptr;
-    QByteArray m_pending;
-    BufferClock m_clock;
+    QPointer<QIODevice> m_io;
+    CaptureStream m_stream;
+    CaptureStream::Sink m_sink;
 };
 
-QtAudioEngine::QtAudioEngine() : m_mediaDevices(std::make_unique<QMediaDevices>()), m_devicePoll(std::make_unique<QTimer>())
+QtAudioEngine::QtAudioEngine()
+    : m_mediaDevices(std::make_unique<QMediaDevices>())
+    , m_devicePoll(std::make_unique<QTimer>())
 {
-    QObject::connect(m_mediaDevices.get(), &QMediaDevices::audioInputsChanged, m_mediaDevices.get(),
-        [this] { notifyChange(); });
+    QObject::connect(
+        m_mediaDevices.get(), &QMediaDevices::audioInputsChanged, m_mediaDevices.get(), [this] { notifyChange(); });
     // Some backends update the list without announcing it: look for the bound device going away.
     m_devicePoll->setInterval(250);
     QObject::connect(m_devicePoll.get(), &QTimer::timeout, m_devicePoll.get(), [this] {
@@ -219,25 +217,38 @@ void QtAudioEngine::notifyChange()
         handler();
 }
 
+QAudio::Error QtAudioEngine::openSource()
+{
+    m_thread = new QThread();
+    m_thread->setObjectName(QStringLiteral("pimlox-audio-tap"));
+    m_worker = new QtAudioCaptureWorker(this);
+    m_worker->moveToThread(m_thread);
+    m_thread->start(QThread::TimeCriticalPriority);
+    QAudio::Error error = QAudio::NoError;
+    const QAudioDevice device = m_device;
+    const QAudioFormat format = m_format;
+    QMetaObject::invokeMethod(
+        m_worker, [&] { error = m_worker->open(device, format); }, Qt::BlockingQueuedConnection);
+    return error;
+}
+
 std::optional<std::string> QtAudioEngine::start()
 {
     if (m_deviceId == 0)
         return "No audio input is selected.";
     if (m_thread)
         return std::nullopt;
-    m_thread = new QThread();
-    m_thread->setObjectName(QStringLiteral("pimlox-audio-tap"));
-    m_worker = new QtAudioCaptureWorker(this);
-    m_worker->moveToThread(m_thread);
-    m_thread->start(QThread::TimeCriticalPriority);
-    QString error;
-    const QAudioDevice device = m_device;
-    const QAudioFormat format = m_format;
-    QMetaObject::invokeMethod(
-        m_worker, [&] { error = m_worker->open(device, format); }, Qt::BlockingQueuedConnection);
-    if (!error.isEmpty()) {
+    QAudio::Error error = openSource();
+    // A fatal error before any sample: the toolkit has no connection to the sound server. Qt 6.4
+    // connects once per process and tries again only once, three seconds after losing the server;
+    // a new audio source or device list reuses that dead connection, so only a new process helps.
+    if (error == QAudio::FatalError) {
         stop();
-        return error.toStdString();
+        return std::string(lostServerReason);
+    }
+    if (error != QAudio::NoError) {
+        stop();
+        return "The audio input could not be opened (error " + std::to_string(int(error)) + ").";
     }
     m_running = true;
     m_devicePoll->start();

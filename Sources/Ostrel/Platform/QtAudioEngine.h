@@ -5,6 +5,7 @@
 
 #include <QAudioDevice>
 #include <QAudioFormat>
+#include <QtMultimedia/qaudio.h>
 
 #include <atomic>
 #include <mutex>
@@ -36,6 +37,7 @@ public:
 private:
     friend class QtAudioCaptureWorker;
     void notifyChange();
+    QAudio::Error openSource();
     void deliver(const AudioBuffer& buffer, std::optional<double> hostTime);
     std::uint32_t maxFrames() const;
 

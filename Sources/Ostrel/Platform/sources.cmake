@@ -1,4 +1,5 @@
 # Every other unit here belongs to the Qt side.
 list(APPEND OSTREL_RULES_SOURCES
     ${OSTREL_DIR}/BufferClock.cpp
+    ${OSTREL_DIR}/CaptureStream.cpp
 )
