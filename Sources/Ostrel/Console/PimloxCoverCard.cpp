@@ -246,6 +246,8 @@ void PimloxCoverCard::paintEvent(QPaintEvent*)
             m_pictureLocale = QLocale();
         }
         if (!m_picture.isNull()) {
+            // The picture is opaque throughout, so copying it is the same as blending it.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QPointF(0, 0), m_picture);
             return;
         }
