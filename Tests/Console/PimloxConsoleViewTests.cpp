@@ -4,6 +4,7 @@
 #include "Console/PimloxConsoleHome.h"
 #include "Console/PimloxConsoleView.h"
 #include "Console/PimloxGameCard.h"
+#include "Console/PimloxMosaic.h"
 #include "Console/PimloxPlayButton.h"
 #include "Console/PimloxResultCard.h"
 #include "Console/PimloxRunHost.h"
@@ -30,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -390,6 +392,43 @@ TEST_F(ConsoleTest, LeavingARunShowsTheHomeAndHoldsTheControllerOnTheNextTurn)
     EXPECT_FALSE(model->isGameMode());
     testsupport::spinFor(10);
     expectConsoleInput();
+}
+
+TEST_F(ConsoleTest, TheWallHoldsStillWhileARunIsShownAndDriftsAndSavesAgainOnTheHome)
+{
+    show();
+    startRun();
+    ReduceMotion::setOverride(false);
+    PimloxMosaic* wall = console->home()->parts().wall;
+    wall->setKeyWindowCheck([] { return true; });
+    clock->advance(60); // long past the pause that the draw's focus started
+    QSignalSpy writes(store.get(), &PimloxStore::changed);
+    // Three seconds of ticks, 30 a second.
+    auto tick = [&] {
+        for (int i = 0; i < 90; ++i) {
+            clock->advance(1.0 / 30);
+            wall->ambientTick();
+        }
+    };
+
+    const double during = wall->offset();
+    tick();
+    EXPECT_EQ(wall->offset(), during) << "the wall is not shown behind the run screen";
+    EXPECT_EQ(writes.count(), 0) << "nothing moved, so nothing is saved";
+
+    auto* screen = qobject_cast<PimloxDuckRun*>(console->runHost()->view())->screen();
+    QTest::mouseClick(screen->parts().leave, Qt::LeftButton);
+    ASSERT_TRUE(console->home()->isVisible());
+    testsupport::spinFor(10);
+    writes.clear();
+    const double home = wall->offset();
+    tick();
+    EXPECT_NEAR(std::abs(wall->offset() - home), 90 * PimloxMosaic::driftStep, 1e-6);
+    // The drifting position is saved at most once in any half second.
+    EXPECT_GE(writes.count(), 5);
+    EXPECT_LE(writes.count(), 6);
+    EXPECT_NEAR(store->mosaicOffset().y(), wall->offset(), 16 * PimloxMosaic::driftStep + 1e-6)
+        << "the last save is at most half a second old";
 }
 
 TEST_F(ConsoleTest, LateCheckpointsAndScoresOfAClosedRunAreIgnored)

@@ -3,6 +3,7 @@
 
 #include "Console/PimloxCoverCard.h"
 #include "Console/PimloxCoverImage.h"
+#include "Console/PimloxStyle.h"
 #include "Platform/HostClock.h"
 #include "Platform/ReduceMotion.h"
 #include "TestSupport.h"
@@ -229,6 +230,60 @@ TEST_F(MosaicTest, NoDriftWithReduceMotionWithoutKeyWindowOrWhileDisabled)
     w.update(d);
     w.ambientTick();
     EXPECT_DOUBLE_EQ(w.offset(), 0.32);
+}
+
+TEST_F(MosaicTest, CopiesOfACardShareOnePictureAndEveryChangeShowsOnEachCopy)
+{
+    auto d = description();
+    for (PimloxGame& g : d.games)
+        g.title = "SHARED " + g.id; // titles that no other test paints
+    PimloxMosaic& w = make(d);
+    QImage shot(w.size(), QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&] {
+        shot.fill(Qt::black);
+        w.render(&shot);
+        return PimloxCoverCard::picturesMade();
+    };
+    // Card 1 and its copy card 9 show game g1; a point on their top border, and card 2's.
+    auto border = [&](int index) { return w.card(index)->mapTo(&w, QPoint(w.itemSize().width() / 2, 1)); };
+
+    const int start = PimloxCoverCard::picturesMade();
+    const int first = paint();
+    EXPECT_EQ(first - start, 8) << "48 cards of 8 games: one picture per game";
+    for (int i = 0; i < 10; ++i)
+        w.ambientTick();
+    ASSERT_GE(w.offset(), 3.0);
+    EXPECT_EQ(paint(), first) << "a drift repaints the wall from the pictures";
+    const QRgb locked = PimloxCoverCard::border(PimloxProgress {}, false).colour.rgb();
+    EXPECT_EQ(shot.pixel(border(1)), locked);
+
+    PimloxProgress unlocked;
+    unlocked.hasPlayed = true;
+    unlocked.bestScore = 3400;
+    unlocked.isUnlocked = true;
+    d.progress["g1"] = unlocked;
+    w.update(d);
+    EXPECT_EQ(paint(), first + 1) << "only the changed game is painted again";
+    EXPECT_EQ(shot.pixel(border(1)), PimloxStyle::yellow().rgb());
+    EXPECT_EQ(shot.pixel(border(9)), PimloxStyle::yellow().rgb());
+    EXPECT_EQ(shot.pixel(border(2)), locked);
+
+    w.card(1)->setHovered(true);
+    EXPECT_EQ(paint(), first + 2);
+    EXPECT_EQ(shot.pixel(border(1)), PimloxStyle::cyan().rgb()) << "the hover ring";
+    EXPECT_EQ(shot.pixel(border(9)), PimloxStyle::yellow().rgb()) << "only on the hovered copy";
+    w.card(1)->setHovered(false);
+    EXPECT_EQ(paint(), first + 2) << "back to the shared picture";
+    EXPECT_EQ(shot.pixel(border(1)), PimloxStyle::yellow().rgb());
+
+    // The same wall at twice the pixel density gets pictures of its own, as sharp as the painting.
+    QImage sharp(w.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    sharp.setDevicePixelRatio(2);
+    sharp.fill(Qt::black);
+    w.render(&sharp);
+    EXPECT_EQ(PimloxCoverCard::picturesMade(), first + 2 + 8);
+    const QPoint edge = border(9) * 2;
+    EXPECT_EQ(sharp.pixel(edge.x(), edge.y() - 2), PimloxStyle::yellow().rgb()) << "the border's first device row";
 }
 
 TEST_F(MosaicTest, WhileDisabledWheelDragAndClicksDoNothing)

@@ -5,13 +5,16 @@
 #include "Console/PimloxCoverStyle.h"
 #include "Console/PimloxGlyphs.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace style = pimloxcover;
 using pimloxglyphs::Glyph;
@@ -24,6 +27,33 @@ constexpr double inset = 5;
 QString digits(std::int64_t value)
 {
     return QString::number(qlonglong(value));
+}
+
+// The finished pictures of the wall's cards, shared by every card that shows the same thing: a
+// wall repeats each game dozens of times, and a drift or a scroll repaints all of them. Costs are
+// in KiB; the limit holds a few hundred cards at twice the pixel density.
+QCache<QString, QImage>& pictures()
+{
+    static QCache<QString, QImage> cache(96 * 1024);
+    return cache;
+}
+
+// The pixel format the painter writes: a picture made in it blends exactly as the painting would
+// and is copied, not converted.
+QImage::Format targetFormat(QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* target = engine ? engine->paintDevice() : nullptr;
+    if (target && target->devType() == QInternal::Image)
+        return static_cast<const QImage*>(target)->format();
+    return QImage::Format_RGB32;
+}
+
+int picturesPainted = 0;
+
+bool whole(double value)
+{
+    return std::abs(value - std::round(value)) < 1e-6;
 }
 
 } // namespace
@@ -40,7 +70,7 @@ PimloxCoverCard::PimloxCoverCard(const PimloxGame& game, const PimloxProgress& p
     setAttribute(Qt::WA_Hover, true);
     setMouseTracking(false);
     setFocusPolicy(Qt::NoFocus);
-    connect(m_cover, &PimloxCoverSource::imageChanged, this, qOverload<>(&QWidget::update));
+    connect(m_cover, &PimloxCoverSource::imageChanged, this, &PimloxCoverCard::contentChanged);
     m_cover->setGame(m_game, true);
     refreshTexts();
 }
@@ -54,6 +84,12 @@ void PimloxCoverCard::setCard(const PimloxGame& game, const PimloxProgress& prog
     m_highlighted = highlighted;
     m_cover->setGame(m_game, true);
     refreshTexts();
+    contentChanged();
+}
+
+void PimloxCoverCard::contentChanged()
+{
+    m_pictureStale = true;
     update();
 }
 
@@ -62,7 +98,7 @@ void PimloxCoverCard::setHovered(bool hovered)
     if (hovered == m_hovered)
         return;
     m_hovered = hovered;
-    update();
+    contentChanged();
 }
 
 void PimloxCoverCard::click()
@@ -143,9 +179,84 @@ const std::optional<QImage>& PimloxCoverCard::shownCover()
     return m_shown;
 }
 
+QString PimloxCoverCard::pictureKey(QSize size, double ratio) const
+{
+    const std::optional<QImage>& image = m_cover->image();
+    return QStringLiteral("%1x%2@%3|%4|%5|%6|%7|%8|%9%10%11%12|%13")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(ratio)
+        .arg(image ? image->cacheKey() : 0)
+        .arg(int(m_game.entryPoint))
+        .arg(qlonglong(m_game.unlockScore))
+        .arg(qlonglong(m_progress.bestScore))
+        .arg(footerText(m_game, m_progress))
+        .arg(int(m_progress.isUnlocked))
+        .arg(int(m_progress.hasPlayed))
+        .arg(int(m_highlighted))
+        .arg(int(m_hovered && !m_highlighted))
+        .arg(QString::fromStdString(m_game.title));
+}
+
+int PimloxCoverCard::picturesMade()
+{
+    return picturesPainted;
+}
+
+QImage PimloxCoverCard::picture(double ratio, QImage::Format format)
+{
+    const QString key = pictureKey(size(), ratio) + QLatin1Char('|') + QString::number(int(format));
+    if (const QImage* kept = pictures().object(key))
+        return *kept;
+    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    auto fresh = std::make_unique<QImage>(pixels, format);
+    fresh->setDevicePixelRatio(ratio);
+    // The wall stands on black: the picture carries it into its rounded corners.
+    fresh->fill(Qt::black);
+    QPainter inner(fresh.get());
+    paintCard(inner);
+    inner.end();
+    ++picturesPainted;
+    const QImage shown = *fresh;
+    const qint64 cost = std::max<qint64>(fresh->sizeInBytes() / 1024, 1);
+    if (!pictures().insert(key, fresh.release(), cost))
+        return {};
+    return shown;
+}
+
 void PimloxCoverCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    if (width() <= 0 || height() <= 0)
+        return;
+    // A picture drawn once stands in for the painting when it lands on whole device pixels at the
+    // scale it was made for; otherwise (a fractional scale, a transformed painter) the card paints.
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    if (device.type() <= QTransform::TxScale && ratio >= 1 && ratio == device.m22() && whole(device.dx())
+        && whole(device.dy()) && whole(width() * ratio) && whole(height() * ratio)) {
+        const QImage::Format format = targetFormat(painter);
+        if (m_pictureStale || m_pictureSize != size() || m_pictureRatio != ratio || m_pictureFormat != format
+            || m_pictureLocale != QLocale()) {
+            m_picture = picture(ratio, format);
+            m_pictureStale = false;
+            m_pictureSize = size();
+            m_pictureRatio = ratio;
+            m_pictureFormat = format;
+            m_pictureLocale = QLocale();
+        }
+        if (!m_picture.isNull()) {
+            // The picture is opaque throughout, so copying it is the same as blending it.
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QPointF(0, 0), m_picture);
+            return;
+        }
+    }
+    paintCard(painter);
+}
+
+void PimloxCoverCard::paintCard(QPainter& painter)
+{
     const QRectF frame = rect();
     const Border state = border(m_progress, m_highlighted);
 
@@ -168,8 +279,8 @@ void PimloxCoverCard::paintEvent(QPaintEvent*)
         const double contentWidth = glyph + 5 + metrics.horizontalAdvance(text);
         const QRectF badge(0, 0, contentWidth + 14, metrics.height() + 10);
         painter.fillRect(badge, style::yellow());
-        pimloxglyphs::paint(painter, Glyph::triangleRight,
-            QRectF(7, badge.center().y() - glyph / 2, glyph, glyph), Qt::black);
+        pimloxglyphs::paint(
+            painter, Glyph::triangleRight, QRectF(7, badge.center().y() - glyph / 2, glyph, glyph), Qt::black);
         painter.setFont(font);
         painter.setPen(Qt::black);
         painter.drawText(QRectF(7 + glyph + 5, 5, metrics.horizontalAdvance(text) + 1, metrics.height()),
@@ -212,8 +323,8 @@ void PimloxCoverCard::paintStrip(QPainter& painter, const QRectF& strip, const Q
         unlocked ? QColor(Qt::white) : style::grey(0.75), 0.68);
 
     // Divider.
-    painter.fillRect(QRectF(strip.left(), titleRow.bottom(), strip.width(), dividerHeight),
-        style::withOpacity(borderColour, 0.55));
+    painter.fillRect(
+        QRectF(strip.left(), titleRow.bottom(), strip.width(), dividerHeight), style::withOpacity(borderColour, 0.55));
 
     // Footer.
     const QRectF footer(
@@ -232,16 +343,16 @@ void PimloxCoverCard::paintStrip(QPainter& painter, const QRectF& strip, const Q
         const QFontMetricsF metrics(font);
         const double bestWidth = std::min(metrics.horizontalAdvance(best), room / 2);
         const QRectF bestRect(footer.right() - bestWidth, footer.top(), bestWidth, footer.height());
-        const QRectF labelRect(square.right() + 4, footer.top(), bestRect.left() - 2 - square.right() - 4,
-            footer.height());
+        const QRectF labelRect(
+            square.right() + 4, footer.top(), bestRect.left() - 2 - square.right() - 4, footer.height());
         pimloxglyphs::drawFitted(painter, labelRect, label, font, style::yellow(), 1.0);
         pimloxglyphs::drawFitted(
             painter, bestRect, best, font, style::white(0.85), 1.0, Qt::AlignRight | Qt::AlignVCenter);
     } else if (m_progress.hasPlayed) {
         const QRectF bar(footer.left(), middle - 3.5, 48, 7);
         painter.fillRect(bar, style::grey(0.22));
-        painter.fillRect(QRectF(bar.left(), bar.top(), bar.width() * progressFraction(m_game, m_progress), 7),
-            style::yellow());
+        painter.fillRect(
+            QRectF(bar.left(), bar.top(), bar.width() * progressFraction(m_game, m_progress), 7), style::yellow());
         painter.setPen(QPen(style::white(0.14), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(bar);
@@ -255,8 +366,7 @@ void PimloxCoverCard::paintStrip(QPainter& painter, const QRectF& strip, const Q
         painter.fillRect(block, style::grey(0.22));
         const QString text = style::formatted(m_game.unlockScore) + QStringLiteral(" PTS TO UNLOCK");
         const QRectF textRect(block.right() + 4, footer.top(), footer.right() - block.right() - 4, footer.height());
-        pimloxglyphs::drawFitted(
-            painter, textRect, text, style::font(8, QFont::Bold, true), style::white(0.7), 0.85);
+        pimloxglyphs::drawFitted(painter, textRect, text, style::font(8, QFont::Bold, true), style::white(0.7), 0.85);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QLocale>
 #include <QWidget>
 
 #include <functional>
@@ -56,6 +57,9 @@ public:
     [[nodiscard]] static QString footerText(const PimloxGame& game, const PimloxProgress& progress);
     [[nodiscard]] static QString accessibilityLabel(const PimloxGame& game, const PimloxProgress& progress);
     [[nodiscard]] static QString helpText(const PimloxGame& game, const PimloxProgress& progress);
+    // How many card pictures have been painted so far; cards showing the same thing share one
+    // (tests and benchmarks).
+    [[nodiscard]] static int picturesMade();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,7 +70,16 @@ protected:
 
 private:
     void refreshTexts();
+    // Everything the card shows, drawn over the black it stands on.
+    void paintCard(QPainter& painter);
     void paintStrip(QPainter& painter, const QRectF& strip, const QColor& borderColour);
+    // Names what the card shows at `size` in device pixels `ratio` times larger: cards that show
+    // the same share one picture.
+    [[nodiscard]] QString pictureKey(QSize size, double ratio) const;
+    // The shared picture of what the card shows now, made when no card has made it yet; a null
+    // image when it is too large to keep.
+    [[nodiscard]] QImage picture(double ratio, QImage::Format format);
+    void contentChanged();
     const std::optional<QImage>& shownCover();
 
     PimloxGame m_game;
@@ -80,4 +93,11 @@ private:
     std::optional<QImage> m_shown;
     qint64 m_shownKey = 0;
     bool m_shownDimmed = false;
+    // The picture painted last and what it was made for; stale once the content changes.
+    QImage m_picture;
+    bool m_pictureStale = true;
+    QSize m_pictureSize;
+    double m_pictureRatio = 0;
+    QImage::Format m_pictureFormat = QImage::Format_Invalid;
+    QLocale m_pictureLocale;
 };

@@ -389,7 +389,9 @@ void PimloxMosaic::ambientTick()
         return;
     if (ReduceMotion::enabled())
         return;
-    if (!m_scroll || !keyWindow())
+    // A wall its window does not show (the run screen stands in for the home) stays where it is
+    // and so saves nothing either.
+    if (!m_scroll || !m_scroll->isVisibleTo(m_scroll->window()) || !keyWindow())
         return;
     const double m = double(m_scroll->document()->height()) - m_scroll->contentSize().height();
     if (!(m > 0))

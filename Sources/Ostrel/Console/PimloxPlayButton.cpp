@@ -253,6 +253,24 @@ void PimloxPlayButton::paintEvent(QPaintEvent*)
         painter.drawImage(QPointF(0, 0), layer);
         return;
     }
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
+    if (device.type() <= QTransform::TxScale && ratio >= 1 && ratio == device.m22() && whole(ratio)
+        && whole(device.dx()) && whole(device.dy())) {
+        if (m_label.isNull() || m_labelTitle != text() || m_labelRatio != ratio || m_label.size() != size() * ratio) {
+            m_label = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_label.setDevicePixelRatio(ratio);
+            m_label.fill(Qt::transparent);
+            QPainter inner(&m_label);
+            paintLabel(inner, text());
+            inner.end();
+            m_labelTitle = text();
+            m_labelRatio = ratio;
+        }
+        painter.drawImage(QPointF(0, 0), m_label);
+        return;
+    }
     paintLabel(painter, text());
 }
 

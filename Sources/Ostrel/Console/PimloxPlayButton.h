@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QImage>
 #include <QPainterPath>
 #include <QString>
 
@@ -78,4 +79,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+
+private:
+    // The label as painted at rest, kept for the wall's repaints beneath it: every edge of its
+    // outline lies on whole points, so the picture covers the wall exactly as the painting does.
+    QImage m_label;
+    QString m_labelTitle;
+    double m_labelRatio = 0;
 };
