@@ -7,6 +7,7 @@
 
 #include "DuckHunt/DuckGameSession.h"
 #include "DuckHunt/DuckPlayfield.h"
+#include "MiniGames/MiniDrawExtras.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
 #include "Platform/UserDefaults.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <array>
@@ -40,13 +42,22 @@ struct DrawBudgetSpent
 // Far more painting operations than any frame of any game needs (the busiest draw a few thousand).
 constexpr long drawBudget = 200000;
 
+// The work of the drawing under way: every painting operation that reaches the canvas and every
+// shape a mini-game asks for, also those cut away before they reach it.
+thread_local long operations = 0;
+
+void countWork()
+{
+    if (++operations > drawBudget)
+        throw DrawBudgetSpent {};
+}
+
 class CountingEngine : public QPaintEngine
 {
 public:
     CountingEngine()
         : QPaintEngine(QPaintEngine::AllFeatures)
     { }
-    long operations = 0;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -66,11 +77,7 @@ public:
     void drawTextItem(const QPointF&, const QTextItem&) override { count(); }
 
 private:
-    void count()
-    {
-        if (++operations > drawBudget)
-            throw DrawBudgetSpent {};
-    }
+    static void count() { countWork(); }
 };
 
 // A small canvas that only counts what is painted on it.
@@ -115,6 +122,9 @@ protected:
 template <typename Paint> bool drawsWithinBudget(Paint paint)
 {
     CountingCanvas canvas;
+    operations = 0;
+    MiniPixels::setWorkObserver(countWork);
+    const auto quiet = qScopeGuard([] { MiniPixels::setWorkObserver(nullptr); });
     try {
         QPainter painter(&canvas);
         paint(painter);
