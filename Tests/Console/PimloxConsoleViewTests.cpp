@@ -740,3 +740,117 @@ TEST_F(ConsoleTest, ACardKeepsToItsContentAndStaysCentredWhenTheSetupRowComesAnd
     EXPECT_TRUE(testsupport::spinUntil([&] { return centredAtItsOwnSize() && card()->height() == withSetupRow; }))
         << "card " << card()->height() << " high, wants " << card()->sizeHint().height();
 }
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(const nlohmann::json& record)
+{
+    const std::string text = record.dump();
+    return Bytes(text.begin(), text.end());
+}
+
+// A checkpoint of the game that reads well but describes a game that could never end (or never draw).
+Bytes endlessCheckpoint(const std::string& id)
+{
+    if (id == "ducks") {
+        DuckHuntEngine e(DuckHuntEngine::sessionSeed);
+        e.start();
+        e.score = 4321;
+        e.phase = DuckHuntEngine::Phase::falling;
+        e.duck = DuckHuntEngine::Duck { { 0.5, -1e18 }, true, DuckHuntEngine::DuckPose::falling,
+            DuckHuntEngine::DuckColor::red, 0 };
+        return bytesOf(nlohmann::json { { "version", 1 }, { "engine", *e.toJson() }, { "soundEnabled", false } });
+    }
+    if (id == "western") {
+        WesternEngine e;
+        e.start();
+        e.score = 4321;
+        e.nextSpawnTime = 1e6;
+        return bytesOf(nlohmann::json { { "version", 1 }, { "engine", e.toJson() }, { "soundEnabled", false } });
+    }
+    for (const MiniGameDefinition& game : MiniGameLibrary::games())
+        if (game.id == id) {
+            MiniState state = game.makeState(9);
+            state.score = 4321;
+            MiniEntity wall;
+            wall.id = 999;
+            wall.kind = "wall";
+            wall.x = 160;
+            wall.y = 90;
+            wall.w = 6;
+            wall.h = 1e18;
+            state.entities.push_back(wall);
+            return bytesOf(nlohmann::json { { "version", 1 }, { "gameID", id }, { "state", state.toJson() } });
+        }
+    return {};
+}
+
+// The score a stored checkpoint of any family holds.
+std::optional<std::int64_t> scoreIn(const Bytes& checkpoint)
+{
+    const auto record = nlohmann::json::parse(checkpoint.begin(), checkpoint.end(), nullptr, false);
+    for (const char* part : { "engine", "state" })
+        if (record.is_object() && record.contains(part) && record[part].contains("score"))
+            return record[part]["score"].get<std::int64_t>();
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(ConsoleTest, ARefusedCheckpointStartsTheDrawnGameAfreshAndKeepsTheRestOfTheStore)
+{
+    for (const auto& [id, family] : std::vector<std::pair<std::string, ArcadeGame>> {
+             { "ducks", ArcadeGame::ducks }, { "western", ArcadeGame::western }, { "marble-run", ArcadeGame::mini } }) {
+        SCOPED_TRACE(id);
+        console.reset();
+        testsupport::spinFor(5);
+        store.reset();
+        defaults->remove(PimloxStore::documentKey);
+        // A game played before, the mosaic moved, and the drawn game's saved run damaged.
+        {
+            PimloxStore& before = openStore({ entry(id, family) });
+            ASSERT_TRUE(before.beginRandom());
+            before.markStarted();
+            before.finish(700);
+            before.dismissResult();
+            before.saveMosaicOffset(QPointF(12, 34));
+            ASSERT_TRUE(before.beginRandom());
+            before.markStarted();
+            before.saveCheckpoint(endlessCheckpoint(id));
+        }
+        const auto progress = store->progressData();
+        const PimloxPending saved = *store->pending();
+        ASSERT_EQ(scoreIn(*saved.checkpoint), 4321);
+        store.reset();
+        openStore({ entry(id, family) });
+        show();
+        ASSERT_TRUE(console->briefing());
+        // The mosaic as the home has placed it.
+        const QPointF mosaic = store->mosaicOffset();
+        model->setMouseMode(true);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return card() && launch() && launch()->isEnabled(); }));
+        QTest::mouseClick(launch(), Qt::LeftButton);
+        ASSERT_NE(console->runHost(), nullptr);
+        ASSERT_NE(console->runHost()->view(), nullptr);
+        const SessionProbe session = probe(console->runHost()->view());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return session.started() && !session.paused(); }));
+
+        // The same run goes on as a fresh game, whose checkpoints replace the damaged one.
+        ASSERT_TRUE(store->pending());
+        EXPECT_EQ(store->pending()->id, saved.id);
+        EXPECT_EQ(store->pending()->gameID, id);
+        ASSERT_TRUE(store->pending()->checkpoint);
+        EXPECT_EQ(scoreIn(*store->pending()->checkpoint), 0);
+        // Nothing else is lost, also once the document is read back.
+        EXPECT_EQ(store->progressData(), progress);
+        EXPECT_EQ(store->progress(id).bestScore, 700);
+        EXPECT_EQ(store->mosaicOffset(), mosaic);
+        PimloxStore reread(*defaults, { entry(id, family) });
+        EXPECT_EQ(reread.progressData(), progress);
+        EXPECT_EQ(reread.mosaicOffset(), mosaic);
+        ASSERT_TRUE(reread.pending());
+        EXPECT_EQ(reread.pending()->id, saved.id);
+    }
+}

@@ -384,11 +384,11 @@ TEST_F(DuckSessionFixture, ExtremeButFiniteRestoredValuesNeitherHangNorCrash)
 {
     const double big = 1e300;
     const auto maxInt = std::numeric_limits<std::int64_t>::max();
-    std::vector<DuckHuntEngine> engines;
-    {
+    // Counters and clocks at their extremes, with the duck where play can put it: accepted.
+    const auto extremeFlight = [&] {
         DuckHuntEngine e = restorableEngine();
         e.phase = Phase::flying;
-        e.duck = DuckHuntEngine::Duck { { big, -big }, false, DuckHuntEngine::DuckPose::flying,
+        e.duck = DuckHuntEngine::Duck { { 2, -1 }, false, DuckHuntEngine::DuckPose::flying,
             DuckHuntEngine::DuckColor::blue, std::numeric_limits<std::int64_t>::min() };
         e.round = maxInt;
         e.score = maxInt - 1;
@@ -397,19 +397,20 @@ TEST_F(DuckSessionFixture, ExtremeButFiniteRestoredValuesNeitherHangNorCrash)
         e.phaseTime = big;
         e.encounterStart = -big;
         e.shotHistoryBoundary = -big;
-        e.velocity = { big, -big };
-        e.positionHistory = { { -big, { big, big } }, { big, { -big, -big } } };
-        engines.push_back(e);
-    }
-    {
+        e.velocity = { 1, -1 };
+        e.positionHistory = { { -big, { -1, 2 } }, { big, { 2, -1 } } };
+        return e;
+    };
+    const auto extremeFall = [&] {
         DuckHuntEngine e = restorableEngine();
         e.phase = Phase::falling;
-        e.duck = DuckHuntEngine::Duck { { 0.5, -big }, true, DuckHuntEngine::DuckPose::falling,
+        e.duck = DuckHuntEngine::Duck { { 0.5, -1 }, true, DuckHuntEngine::DuckPose::falling,
             DuckHuntEngine::DuckColor::red, maxInt };
         e.phaseTime = 1e18;
         e.round = maxInt;
-        engines.push_back(e);
-    }
+        return e;
+    };
+    std::vector<DuckHuntEngine> engines { extremeFlight(), extremeFall() };
     {
         DuckHuntEngine e = restorableEngine();
         e.phase = Phase::roundComplete;
@@ -418,6 +419,21 @@ TEST_F(DuckSessionFixture, ExtremeButFiniteRestoredValuesNeitherHangNorCrash)
         e.phaseTime = 2.1;
         e.results = std::vector<bool>(10, true);
         engines.push_back(e);
+    }
+    // The same with the duck, its speed or its track far beyond the playfield: a duck that could
+    // fall for hours or fly off every bound is refused, and the session keeps its fresh game.
+    std::vector<DuckHuntEngine> refused(5, extremeFlight());
+    refused[0].duck->position = { big, -big };
+    refused[1].velocity = { big, -big };
+    refused[2].velocity = { 0, 1.0001 };
+    refused[3].positionHistory = { { -big, { big, big } }, { big, { -big, -big } } };
+    refused[4] = extremeFall();
+    refused[4].duck->position.y = -big;
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        SCOPED_TRACE(i);
+        makeSession();
+        EXPECT_FALSE(session->restoreCheckpoint(checkpointOf(refused[i])));
+        EXPECT_EQ(session->engine().phase, Phase::ready);
     }
     for (std::size_t i = 0; i < engines.size(); ++i) {
         SCOPED_TRACE(i);

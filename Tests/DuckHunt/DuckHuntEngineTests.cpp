@@ -649,9 +649,13 @@ TEST(DuckHuntEngineRobustnessTest, ExtremeRestoredValuesNeitherHangNorOverflow)
     e.encounterStart = -1e300;
     e.shotHistoryBoundary = -1e300;
     e.duck->flapFrame = -1;
-    e.velocity = { 1e300, -1e300 };
     e.positionHistory.assign(20000, { 0, { 0.5, 0.5 } });
     e.positionHistory.push_back({ 1e300, { 0.5, 0.5 } });
+    // A duck faster than a playfield a second would leave every bound behind; the fastest kept is
+    // still far beyond play's.
+    e.velocity = { 1e300, -1e300 };
+    EXPECT_FALSE(e.isValidCheckpoint());
+    e.velocity = { 1, -1 };
     ASSERT_TRUE(e.isValidCheckpoint());
     Engine restored = roundTrip(e);
 

@@ -678,10 +678,13 @@ E busyEngine()
     return e;
 }
 
+// Two characters of the round, the first shot, the next due in a second.
 nlohmann::json validJson()
 {
     E e = engineWith(character(0, 0));
     e.encounters.push_back(character(1, 4));
+    e.spawnedInRound = 2;
+    e.nextSpawnTime = e.elapsedTime + 1;
     (void)e.fire(centreOf(0), 0);
     return e.toJson();
 }
@@ -726,27 +729,94 @@ TEST(WesternEngineCheckpoint, ValidityRefusesEveryDamagedField)
         { "deadline infinite", [](E& e) { e.encounters[1].deadline = inf; } },
         { "resolvedAt NaN", [](E& e) { e.encounters[0].resolvedAt = notANumber; } },
         // A game that could never end: no life left and no fatal shot whose grace runs out.
-        { "no lives, no fatal time", [](E& e) { e.lives = 0; e.fatalDamageTime.reset(); } },
-        { "no lives, NaN fatal time", [](E& e) { e.lives = 0; e.fatalDamageTime = notANumber; } },
+        { "no lives, no fatal time",
+            [](E& e) {
+                e.lives = 0;
+                e.fatalDamageTime.reset();
+            } },
+        { "no lives, NaN fatal time",
+            [](E& e) {
+                e.lives = 0;
+                e.fatalDamageTime = notANumber;
+            } },
         { "more characters than a round holds",
             [](E& e) {
                 e.spawnedInRound = 12;
                 e.encounters.resize(13, e.encounters[1]);
             } },
+        // Waits that would never come and lists that could never be counted out.
+        { "clock beyond its longest", [](E& e) { e.elapsedTime = std::nextafter(1e9, inf); } },
+        { "huge clock", [](E& e) { e.elapsedTime = 1e300; } },
+        { "no lives, fatal time ahead",
+            [](E& e) {
+                e.lives = 0;
+                e.fatalDamageTime = e.elapsedTime + 0.01;
+            } },
+        { "last resolution ahead", [](E& e) { e.lastResolutionTime = e.elapsedTime + 0.01; } },
+        { "next spawn beyond the longest gap", [](E& e) { e.nextSpawnTime = e.elapsedTime + 1.33; } },
+        { "far deadline", [](E& e) { e.encounters[1].deadline = 1e300; } },
+        { "deadline beyond a standing time",
+            [](E& e) { e.encounters[1].deadline = e.encounters[1].spawnedAt + 2.81; } },
+        { "far past character",
+            [](E& e) {
+                e.encounters[1].spawnedAt = -1e300;
+                e.encounters[1].activeAt = -1e300;
+            } },
+        { "spawned before the game", [](E& e) { e.encounters[1].spawnedAt = -0.001; } },
+        { "spawned ahead",
+            [](E& e) {
+                e.encounters[1].spawnedAt = e.elapsedTime + 0.01;
+                e.encounters[1].activeAt = e.encounters[1].spawnedAt + 0.2;
+            } },
+        { "active before its spawn", [](E& e) { e.encounters[1].activeAt = e.encounters[1].spawnedAt - 0.01; } },
+        { "outcome without its time", [](E& e) { e.encounters[0].resolvedAt.reset(); } },
+        { "time without its outcome", [](E& e) { e.encounters[0].outcome.reset(); } },
+        { "resolved ahead", [](E& e) { e.encounters[0].resolvedAt = e.elapsedTime + 0.01; } },
+        { "a standing character missing", [](E& e) { e.encounters.pop_back(); } },
+        { "a standing character too many", [](E& e) { e.resolvedInRound = 2; } },
     };
     for (const Case& c : cases) {
         E e = *E::fromJson(validJson());
         c.damage(e);
         EXPECT_FALSE(e.isValidCheckpoint()) << c.name;
     }
-    // Not part of the test: the fatal time, ids, generator, damage flags, outcome agreement.
+    // Not part of the test: the fatal time while lives are left, ids, generator, damage flags.
     E e = *E::fromJson(validJson());
     e.fatalDamageTime = notANumber;
     e.nextTargetID = -5;
-    e.encounters[0].outcome.reset();
-    e.elapsedTime = -0.0;
-    e.phaseTime = -0.0;
+    e.encounters[1].appliedDamage = true;
     EXPECT_TRUE(e.isValidCheckpoint());
+    // What play can reach, at the edges: the longest gap and standing time, a resolution and a fatal
+    // shot just now, a clock at its longest.
+    e = *E::fromJson(validJson());
+    e.nextSpawnTime = e.elapsedTime + 1.32;
+    e.encounters[1].deadline = e.encounters[1].spawnedAt + 2.8;
+    e.lastResolutionTime = e.elapsedTime;
+    e.lives = 0;
+    e.fatalDamageTime = e.elapsedTime;
+    EXPECT_TRUE(e.isValidCheckpoint());
+    e = *E::fromJson(validJson());
+    const double shift = 1e9 - e.elapsedTime;
+    e.elapsedTime = 1e9;
+    e.nextSpawnTime += shift;
+    e.lastResolutionTime += shift;
+    for (E::Encounter& c : e.encounters) {
+        c.spawnedAt += shift;
+        c.activeAt += shift;
+        c.deadline += shift;
+        if (c.resolvedAt)
+            *c.resolvedAt += shift;
+    }
+    EXPECT_TRUE(e.isValidCheckpoint());
+    // A negative zero clock is the start of a game.
+    E zero = quietPlayingEngine();
+    zero.elapsedTime = -0.0;
+    zero.phaseTime = -0.0;
+    zero.nextSpawnTime = 0;
+    zero.lastResolutionTime = 0;
+    zero.shotHistoryBoundary = 0;
+    zero.spawnedInRound = 0;
+    EXPECT_TRUE(zero.isValidCheckpoint());
 }
 
 TEST(WesternEngineJson, RoundTripsExactlyAndTheRestoredGameContinuesTheSameSequence)
@@ -888,17 +958,16 @@ TEST(WesternEngineJson, ExtremeRestoredValuesArePlayedWithoutHangingOrOverflow)
         std::function<void(nlohmann::json&)> set;
     };
     const Case cases[] = {
-        { "huge clock", [=](nlohmann::json& j) { j["elapsedTime"] = big; } },
+        { "clock at its longest",
+            [](nlohmann::json& j) {
+                j["elapsedTime"] = 1e9;
+                j["nextSpawnTime"] = 1e9;
+                j["lastResolutionTime"] = 1e9;
+            } },
         { "huge phase time", [=](nlohmann::json& j) { j["phaseTime"] = big; } },
         { "far spawn", [=](nlohmann::json& j) { j["nextSpawnTime"] = -big; } },
         { "far boundary", [=](nlohmann::json& j) { j["shotHistoryBoundary"] = big; } },
         { "far resolution", [=](nlohmann::json& j) { j["lastResolutionTime"] = -big; } },
-        { "far deadline", [=](nlohmann::json& j) { j["encounters"][1]["deadline"] = big; } },
-        { "far past character",
-            [=](nlohmann::json& j) {
-                j["encounters"][1]["spawnedAt"] = -big;
-                j["encounters"][1]["activeAt"] = -big;
-            } },
         { "last round", [](nlohmann::json& j) { j["round"] = maxInt64; } },
         { "top score", [](nlohmann::json& j) { j["score"] = maxInt64; } },
         { "top combo", [](nlohmann::json& j) { j["combo"] = maxInt64; } },
@@ -913,7 +982,7 @@ TEST(WesternEngineJson, ExtremeRestoredValuesArePlayedWithoutHangingOrOverflow)
         { "round about to end",
             [](nlohmann::json& j) {
                 j["spawnedInRound"] = 12;
-                j["resolvedInRound"] = 12;
+                j["resolvedInRound"] = 11;
             } },
     };
     for (const Case& c : cases) {
@@ -944,14 +1013,16 @@ TEST(WesternEngineJson, ExtremeRestoredValuesArePlayedWithoutHangingOrOverflow)
 
 TEST(WesternEngineJson, ARoundThatCountedPastTwelveStillEnds)
 {
-    // Restored with more unresolved characters than the count leaves room for.
+    // More unresolved characters than the count leaves room for: no checkpoint is taken over like
+    // this, and the engine still ends the round if it is ever given one.
     E e = quietPlayingEngine();
     e.spawnedInRound = 12;
     e.resolvedInRound = 11;
     e.encounters.push_back(character(0, 0));
     e.encounters.push_back(character(1, 1));
     e.elapsedTime = 4.0;
-    ASSERT_TRUE(e.isValidCheckpoint());
+    e.nextSpawnTime = 4.0;
+    EXPECT_FALSE(e.isValidCheckpoint());
     e.lives = 3;
     e.update(2.0);
     EXPECT_EQ(e.resolvedInRound, 13);

@@ -35,6 +35,8 @@ using Encounter = WesternEngine::Encounter;
 using Bytes = std::vector<std::uint8_t>;
 
 // A running engine whose round neither spawns nor ends on its own, for hand-placed characters.
+// A game at engine time 10 whose round has spawned all its twelve characters, so none comes
+// unasked; its latest resolution was just now, so the round goes on for a while.
 WesternEngine idleEngine()
 {
     WesternEngine e;
@@ -42,11 +44,22 @@ WesternEngine idleEngine()
     e.phase = Phase::playing;
     e.elapsedTime = 10;
     e.phaseTime = 5;
-    e.spawnedInRound = 11;
-    e.resolvedInRound = 5;
-    e.nextSpawnTime = 1e6;
+    e.spawnedInRound = 12;
+    e.resolvedInRound = 12;
+    e.nextSpawnTime = 10;
+    e.lastResolutionTime = 10;
     e.nextTargetID = 20;
     return e;
+}
+
+// Lists the characters that are left of the round; the others of its twelve count as resolved.
+void place(WesternEngine& e, std::vector<Encounter> listed)
+{
+    e.resolvedInRound = e.spawnedInRound;
+    for (const Encounter& c : listed)
+        if (!c.resolvedAt)
+            --e.resolvedInRound;
+    e.encounters = std::move(listed);
 }
 
 // A character spawned so that it has stood for `stood` seconds at engine time 10 (negative:
@@ -340,7 +353,8 @@ TEST_F(WesternViewTest, HudTextsFollowTheEngine)
         session = std::make_unique<WesternGameSession>(*defaults);
         WesternEngine e = idleEngine();
         e.combo = c.combo;
-        e.spawnedInRound = 12;
+        // Every character spawned so far is resolved and gone.
+        e.spawnedInRound = c.resolved;
         e.resolvedInRound = c.resolved;
         e.score = c.score;
         e.round = c.round;
@@ -405,6 +419,11 @@ TEST_F(WesternViewTest, AReloadGestureShowsItsProgressAndLocksTheButton)
     ASSERT_TRUE(model->canAim());
     WesternEngine e = idleEngine();
     e.remainingAmmo = 0;
+    // The gesture takes longer than a finished round waits: here the round's last character is still
+    // to come, as late as a gap allows.
+    e.spawnedInRound = 11;
+    e.resolvedInRound = 11;
+    e.nextSpawnTime = 11.3;
     const std::string text
         = nlohmann::json { { "version", 1 }, { "engine", e.toJson() }, { "soundEnabled", false } }.dump();
     ASSERT_TRUE(session->restoreCheckpoint(Bytes(text.begin(), text.end())));
@@ -453,7 +472,7 @@ TEST_F(WesternViewTest, GameOverCardLeavesThroughTheHostOnly)
     e.score = 2400;
     e.hits = 17;
     e.round = 3;
-    e.encounters = { character(3, 1, Kind::woman, 0.5) };
+    place(e, { character(3, 1, Kind::woman, 0.5) });
     openRunning(e);
     const auto& p = parts();
     const auto [ux, uy] = windowCentre(1);
@@ -503,14 +522,15 @@ TEST_F(WesternViewTest, CharactersFuseBarsHitFlashAndDamageWash)
     WesternEngine e = idleEngine();
     e.remainingAmmo = 3;
     e.combo = 3;
-    e.encounters = {
-        character(1, 0, Kind::bandit, 1.25), // progress 0.625: orange
-        character(2, 1, Kind::barkeep, 0.5),
-        character(3, 2, Kind::bandit, 1.4), // progress 0.7: red
-        character(4, 3, Kind::woman, 0.8),
-        character(5, 4, Kind::bandit, -0.1), // halfway up
-        resolved(character(6, 5, Kind::bandit, 2.1), Outcome::banditFired, 0.1),
-    };
+    place(e,
+        {
+            character(1, 0, Kind::bandit, 1.25), // progress 0.625: orange
+            character(2, 1, Kind::barkeep, 0.5),
+            character(3, 2, Kind::bandit, 1.4), // progress 0.7: red
+            character(4, 3, Kind::woman, 0.8),
+            character(5, 4, Kind::bandit, -0.1), // halfway up
+            resolved(character(6, 5, Kind::bandit, 2.1), Outcome::banditFired, 0.1),
+        });
     openRunning(e);
     const auto& p = parts();
     model->mouseMoved(0.1, 0.35);
@@ -630,7 +650,7 @@ TEST_F(WesternViewTest, PointerMapsOntoTheAimAndClicksFireOnlyInMouseMode)
 TEST_F(WesternViewTest, DrawingLeavesTheSessionAlone)
 {
     WesternEngine e = idleEngine();
-    e.encounters = { character(1, 0, Kind::bandit, 0.5), character(2, 4, Kind::woman, 0.3) };
+    place(e, { character(1, 0, Kind::bandit, 0.5), character(2, 4, Kind::woman, 0.3) });
     openRunning(e);
     const WesternEngine before = session->engine();
     const auto changes = sessionChanges;
@@ -655,7 +675,7 @@ TEST_F(WesternViewTest, MissingPicturesDrawAsNothing)
         EXPECT_GT(WesternArt::image(name).width(), 1) << name;
 
     WesternEngine e = idleEngine();
-    e.encounters = { character(1, 0, Kind::bandit, 0.5), character(2, 1, Kind::barkeep, 0.3) };
+    place(e, { character(1, 0, Kind::bandit, 0.5), character(2, 1, Kind::barkeep, 0.3) });
     openRunning(e);
     WesternPlayfield* field = parts().playfield;
     const QImage full = playfieldImage();

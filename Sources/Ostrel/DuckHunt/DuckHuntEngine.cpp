@@ -13,6 +13,14 @@ namespace {
 
 constexpr double epsilon = 1e-9;
 
+// Within one playfield beyond every edge. Play keeps a duck far inside: it flies between the walls, rises
+// for at most a second when it escapes and falls only until it reaches the grass; one placed farther away
+// could fall for hours before it landed.
+bool nearPlayfield(const DuckHuntEngine::Point& p)
+{
+    return p.x >= -1 && p.x <= 2 && p.y >= -1 && p.y <= 2;
+}
+
 constexpr std::array<DuckHuntEngine::Phase, 10> allPhases = { DuckHuntEngine::Phase::ready,
     DuckHuntEngine::Phase::roundIntro, DuckHuntEngine::Phase::flying, DuckHuntEngine::Phase::hit,
     DuckHuntEngine::Phase::falling, DuckHuntEngine::Phase::escaping, DuckHuntEngine::Phase::dogHappy,
@@ -406,10 +414,14 @@ bool DuckHuntEngine::isValidCheckpoint() const
         = phase == Phase::flying || phase == Phase::hit || phase == Phase::falling || phase == Phase::escaping;
     if (needsDuck && !duck)
         return false;
-    if (duck && !rules::allFinite({ duck->position.x, duck->position.y }))
+    if (duck && !nearPlayfield(duck->position))
         return false;
+    // A duck flies at well under a playfield a second; a faster one would leave every bound behind.
+    if (!(std::fabs(velocity.dx) <= 1) || !(std::fabs(velocity.dy) <= 1))
+        return false;
+    // A late hit puts the duck back where the history says it was, so the history keeps to the same bounds.
     for (const PositionSample& s : positionHistory)
-        if (!rules::allFinite({ s.time, s.position.x, s.position.y }))
+        if (!std::isfinite(s.time) || !nearPlayfield(s.position))
             return false;
     return true;
 }

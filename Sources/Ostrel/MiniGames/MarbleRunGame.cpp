@@ -378,8 +378,9 @@ void MarbleRunGame::draw(QPainter& context, const MiniState& state, const MiniIn
             // Marks every 13 units down the wall; only those that can be seen are drawn.
             const double end = std::trunc(h - 3);
             const double first = std::max(0.0, std::ceil((MiniPixels::minY - 4 - top - 7) / 13));
-            for (double m = first; m < first + 20; ++m) {
-                const double d = 7 + 13 * m;
+            // Counted in whole steps: a double counter far from zero would stop counting.
+            for (int k = 0; k < 20; ++k) {
+                const double d = 7 + 13 * (first + k);
                 if (!(d < end) || top + d > MiniPixels::maxY)
                     break;
                 px.fill(left + 3, top + d, 2, 4, wallMark);

@@ -22,7 +22,20 @@ double wholeSize(double size)
     return up > 0 ? up : 0;
 }
 
+thread_local MiniPixels::WorkObserver workObserver = nullptr;
+
+void noteWork()
+{
+    if (workObserver)
+        workObserver();
+}
+
 } // namespace
+
+void MiniPixels::setWorkObserver(WorkObserver observer)
+{
+    workObserver = observer;
+}
 
 MiniPixels::MiniPixels(QPainter& painter)
     : m_painter(painter)
@@ -39,6 +52,7 @@ MiniPixels::~MiniPixels()
 
 void MiniPixels::fill(double x, double y, double w, double h, const QColor& color)
 {
+    noteWork();
     if (!std::isfinite(x) || !std::isfinite(y) || color.alpha() == 0)
         return;
     double left = std::floor(x);
@@ -117,6 +131,7 @@ void MiniPixels::frame(double x, double y, double w, double h, const QColor& col
 
 void MiniPixels::polygon(std::initializer_list<QPointF> corners, const QColor& color)
 {
+    noteWork();
     for (const QPointF& p : corners)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             return;
@@ -143,6 +158,7 @@ QFont MiniPixels::labelFont(int size)
 
 void MiniPixels::text(const QString& text, double x, double y, int size, const QColor& color, Anchor anchor)
 {
+    noteWork();
     if (!std::isfinite(x) || !std::isfinite(y) || text.isEmpty())
         return;
     // The labels use a handful of sizes; each face is made once.

@@ -69,6 +69,11 @@ public:
 
     [[nodiscard]] QPainter& painter() { return m_painter; }
 
+    // Told of every shape a frame asks for on this thread, drawn or cut away, so that a frame's whole
+    // work can be counted (cut shapes never reach a paint engine); none by default.
+    using WorkObserver = void (*)();
+    static void setWorkObserver(WorkObserver observer);
+
     // The monospaced black-weight face of the game labels at a size in playfield units.
     [[nodiscard]] static QFont labelFont(int size);
     // The entities a frame draws: at most as many as a valid state may hold, so a damaged list cannot stall it.

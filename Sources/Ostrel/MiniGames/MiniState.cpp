@@ -136,9 +136,17 @@ bool MiniState::isValid() const
     for (const auto& [key, number] : values)
         if (!std::isfinite(number))
             return false;
-    for (const MiniEntity& e : entities)
+    for (const MiniEntity& e : entities) {
         if (!rules::allFinite({ e.x, e.y, e.vx, e.vy, e.w, e.h, e.age, e.value }))
             return false;
+        // Every game keeps its objects in playfield units, on the playfield or just off it; one far beyond
+        // (a wall a million units tall) is damaged data that no frame could draw or play in reasonable time.
+        if (!(e.x >= -playfieldWidth && e.x <= 2 * playfieldWidth && e.y >= -playfieldHeight
+                && e.y <= 2 * playfieldHeight))
+            return false;
+        if (!(std::fabs(e.w) <= 3 * playfieldWidth) || !(std::fabs(e.h) <= 3 * playfieldHeight))
+            return false;
+    }
     return true;
 }
 

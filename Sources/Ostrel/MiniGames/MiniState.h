@@ -52,6 +52,9 @@ struct MiniState
     // The longest run a saved state may describe, and the most entities it may hold.
     static constexpr double maxDuration = 600;
     static constexpr std::size_t maxEntities = 2000;
+    // The playfield in its own units; a saved object lies within one playfield beyond its edges.
+    static constexpr double playfieldWidth = 320;
+    static constexpr double playfieldHeight = 180;
 
     double elapsed = 0;
     double duration = 60;

@@ -23,6 +23,12 @@ constexpr double timeSlack = 1e-9;
 constexpr double longestRewind = 0.5;
 constexpr std::int64_t capacity = 6;
 constexpr std::int64_t maxLives = 3;
+// The longest gap a spawn leaves (round 1: 1.12 s plus at most 0.2 s) and the longest a character is listed
+// unresolved (its 0.2 s rise and round 1's 2.6 s), with room for rounding.
+constexpr double longestSpawnGap = 1.12 + 0.2 + 1e-6;
+constexpr double longestStanding = riseTime + 2.6 + 1e-6;
+// Far longer than anyone plays, and small enough that a sub-step still moves the clock by about its length.
+constexpr double longestClock = 1e9;
 
 bool validWindow(std::int64_t index)
 {
@@ -436,6 +442,15 @@ bool WesternEngine::isValidCheckpoint() const
     // again: the game would never finish, and the console never lets the player draw again.
     if (lives == 0 && !(fatalDamageTime && std::isfinite(*fatalDamageTime)))
         return false;
+    // The game ends by waiting on its own clock; a clock that a sub-step no longer moves would wait for good.
+    if (!(elapsedTime <= longestClock))
+        return false;
+    // Every wait is measured from a time that has passed or a spawn that is due soon; one far in the future
+    // would never come.
+    if (lives == 0 && !(*fatalDamageTime <= elapsedTime))
+        return false;
+    if (!(lastResolutionTime <= elapsedTime) || !(nextSpawnTime <= elapsedTime + longestSpawnGap))
+        return false;
     if (spawnedInRound < 0 || spawnedInRound > charactersPerRound || resolvedInRound < 0
         || resolvedInRound > spawnedInRound)
         return false;
@@ -447,6 +462,7 @@ bool WesternEngine::isValidCheckpoint() const
     // would only slow every sub-step down.
     if (encounters.size() > std::size_t(charactersPerRound))
         return false;
+    std::int64_t unresolved = 0;
     for (const Encounter& e : encounters) {
         if (!validWindow(e.windowIndex))
             return false;
@@ -454,7 +470,22 @@ bool WesternEngine::isValidCheckpoint() const
             return false;
         if (e.resolvedAt && !std::isfinite(*e.resolvedAt))
             return false;
+        // Spawned in the past and due within one standing time: a later deadline would hold its window
+        // and the round open for good.
+        if (!(e.spawnedAt >= 0 && e.spawnedAt <= elapsedTime && e.spawnedAt <= e.activeAt
+                && e.deadline <= e.spawnedAt + longestStanding))
+            return false;
+        // A character is resolved with its time and its outcome together; one without the other is never
+        // resolved again nor dropped, and a resolution still to come would keep it listed.
+        if (e.resolvedAt.has_value() != e.outcome.has_value() || (e.resolvedAt && !(*e.resolvedAt <= elapsedTime)))
+            return false;
+        if (!e.resolvedAt)
+            ++unresolved;
     }
+    // Every character spawned and not yet resolved is listed; a missing one would never be resolved, and the
+    // round would never count its twelve.
+    if (unresolved != spawnedInRound - resolvedInRound)
+        return false;
     return true;
 }
 
