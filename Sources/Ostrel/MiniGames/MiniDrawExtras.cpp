@@ -28,7 +28,11 @@ MiniPixels::MiniPixels(QPainter& painter)
     : m_painter(painter)
 {
     m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    // Whole-unit rectangles are filled aliased: at a view size that is not a whole multiple of the playfield,
+    // antialiased edges of neighbouring rows would each let the layer below show through as a faint seam, and
+    // each fill would go through the coverage rasterizer. Aliased, a shared edge lands on one device pixel and a
+    // fill is a plain span fill. The polygon and the labels stay antialiased.
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
@@ -124,7 +128,9 @@ void MiniPixels::polygon(std::initializer_list<QPointF> corners, const QColor& c
     path.setFillRule(Qt::WindingFill);
     path.addPolygon(QPolygonF(QList<QPointF>(corners)));
     path.closeSubpath();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.fillPath(path, color);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 QFont MiniPixels::labelFont(int size)
@@ -162,7 +168,10 @@ void MiniPixels::text(const QString& text, double x, double y, int size, const Q
         left = x - width;
     m_painter.setFont(font);
     m_painter.setPen(color);
+    // Large labels are drawn as outlines, which follow the painter's antialiasing.
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.drawText(QPointF(left, y + metrics.ascent()), text);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 std::int64_t MiniPixels::whole(double value)
