@@ -34,6 +34,12 @@ MiniPixels::MiniPixels(QPainter& painter)
     // fill is a plain span fill. The polygon and the labels stay antialiased.
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // The raster engine hands a blended fill of more than about 96 device rows to its thread pool in pieces, and
+    // waking the pool for every such fill costs far more than the fill itself. Blended fills are made in bands of
+    // whole units below that height instead; bands meet on shared, whole-unit edges, so the picture is the same.
+    const double rowsPerUnit = std::fabs(m_painter.deviceTransform().m22());
+    m_bandRows
+        = std::isfinite(rowsPerUnit) && rowsPerUnit > 0 ? std::max(1.0, std::floor(80 / rowsPerUnit)) : maxY - minY;
 }
 
 MiniPixels::~MiniPixels()
@@ -56,7 +62,12 @@ void MiniPixels::fill(double x, double y, double w, double h, const QColor& colo
     bottom = std::min(bottom, maxY);
     if (!(right > left) || !(bottom > top))
         return;
-    m_painter.fillRect(QRectF(left, top, right - left, bottom - top), color);
+    if (color.alpha() == 255) {
+        m_painter.fillRect(QRectF(left, top, right - left, bottom - top), color);
+        return;
+    }
+    for (double band = top; band < bottom; band += m_bandRows)
+        m_painter.fillRect(QRectF(left, band, right - left, std::min(m_bandRows, bottom - band)), color);
 }
 
 void MiniPixels::disc(double cx, double cy, double radius, const QColor& color)

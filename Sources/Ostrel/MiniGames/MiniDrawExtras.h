@@ -84,4 +84,6 @@ public:
 
 private:
     QPainter& m_painter;
+    // The most playfield rows one blended fill covers; see the constructor.
+    double m_bandRows;
 };
