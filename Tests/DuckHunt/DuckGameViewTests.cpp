@@ -279,6 +279,27 @@ TEST_F(DuckViewFixture, MicrophoneHidesTheSoundSwitchAndFailuresShowInOrange)
     EXPECT_EQ(parts().audioMessage->text(), "The input could not be opened.");
 }
 
+TEST_F(DuckViewFixture, PointerMovesRepaintThePictureAtMostOncePerDisplayFrameAndShotsTakeTheLatestAim)
+{
+    model->setMouseMode(true);
+    makeView();
+    view->appear();
+    ASSERT_TRUE(framesUntil(Phase::flying));
+    DuckPlayfield* field = parts().playfield;
+    const testsupport::Sweep sweep = testsupport::sweepPointer(field, field, 200);
+    EXPECT_LE(sweep.paints, sweep.frames * 1.05 + 2);
+    EXPECT_NEAR(model->aim().x, 2 * (0.1 + 0.8 * 199 / 200) - 1, 0.01);
+
+    // A shot straight after a move, before any paint, goes where the pointer is.
+    const QPointF point(field->width() * 0.3, field->height() * 0.2);
+    QMouseEvent move(QEvent::MouseMove, point, field->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &move);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    ASSERT_TRUE(session->lastShot());
+    EXPECT_NEAR(session->lastShot()->x, 0.3, 0.01);
+    EXPECT_NEAR(session->lastShot()->y, 0.2, 0.01);
+}
+
 TEST_F(DuckViewFixture, KeysActOnlyWhileTheirControlIsShownAndEnabled)
 {
     model->setMouseMode(true);

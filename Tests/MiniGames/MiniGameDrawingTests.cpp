@@ -555,3 +555,41 @@ TEST(MiniPixels, SnapsCutsAndSkipsShapes)
     EXPECT_EQ(image.pixel(160, 100), rgb(MiniPalette::navy()));
     EXPECT_EQ(image.pixel(0, 0), rgb(Qt::black));
 }
+
+TEST(MiniPixels, WholeUnitRowsMeetWithoutSeamsAtAnyViewSize)
+{
+    testsupport::app();
+    // Sizes that are no whole multiple of the playfield, stretched or not, and one that is.
+    for (const QSize size : { QSize(1013, 677), QSize(1000, 563), QSize(777, 437), QSize(960, 540) }) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        const double sx = size.width() / 320.0;
+        const double sy = size.height() / 180.0;
+        {
+            QPainter painter(&image);
+            painter.scale(sx, sy);
+            MiniPixels px(painter);
+            // Rows of one unit, opaque and at half opacity, and columns of one unit next to each other.
+            for (int y = 40; y < 80; ++y)
+                px.fill(20, y, 100, 1, MiniPalette::white());
+            for (int y = 40; y < 80; ++y)
+                px.fill(140, y, 100, 1, MiniDraw::withOpacity(MiniPalette::red(), 0.5));
+            for (int x = 20; x < 120; ++x)
+                px.fill(x, 100, 1, 40, MiniPalette::cyan());
+        }
+        const auto uniform = [&](QRectF units, QRgb expected) {
+            const QRect inside(int(std::ceil(units.left() * sx)) + 1, int(std::ceil(units.top() * sy)) + 1,
+                int(units.width() * sx) - 3, int(units.height() * sy) - 3);
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    if (image.pixel(x, y) != expected)
+                        return ::testing::AssertionFailure()
+                            << size.width() << " x " << size.height() << ": device pixel (" << x << ", " << y << ") is "
+                            << QColor(image.pixel(x, y)).name().toStdString();
+            return ::testing::AssertionSuccess();
+        };
+        EXPECT_TRUE(uniform(QRectF(20, 40, 100, 40), rgb(MiniPalette::white())));
+        EXPECT_TRUE(uniform(QRectF(140, 40, 100, 40), image.pixel(int(190 * sx), int(60 * sy))));
+        EXPECT_TRUE(uniform(QRectF(20, 100, 100, 40), rgb(MiniPalette::cyan())));
+    }
+}

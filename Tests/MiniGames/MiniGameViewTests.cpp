@@ -297,6 +297,43 @@ TEST_F(ScreenFixture, PointerAimsInMouseModeAndAClickFiresAtTheClickPoint)
     EXPECT_EQ(model->aim().x, aim.x);
 }
 
+TEST_F(ScreenFixture, PointerMovesRepaintThePictureAtMostOncePerDisplayFrame)
+{
+    model->setMouseMode(true);
+    show();
+    // Running, the frames paint and the moves ride on them; paused, the moves alone are paced.
+    for (const bool paused : { false, true }) {
+        if (paused) {
+            press(Qt::Key_P);
+            ASSERT_TRUE(session->paused());
+        }
+        const testsupport::Sweep sweep = testsupport::sweepPointer(parts().playfield, parts().canvas, 200);
+        EXPECT_LE(sweep.paints, sweep.frames * 1.05 + 2) << (paused ? "paused" : "running");
+        // Every move reached the aim.
+        EXPECT_NEAR(model->aim().x, 2 * (0.1 + 0.8 * 199 / 200) - 1, 0.01);
+    }
+    // The last move is painted even with no frame and no other move after it.
+    const testsupport::PaintCounter counter(parts().canvas);
+    EXPECT_TRUE(testsupport::spinUntil([&] { return counter.paints > 0; }, 500));
+    EXPECT_NEAR(parts().canvas->input().x, (model->aim().x + 1) / 2, 1e-9);
+}
+
+TEST_F(ScreenFixture, AShotRightAfterAMoveIsJudgedWithTheLatestAim)
+{
+    model->setMouseMode(true);
+    show();
+    clock->advance(0.02);
+    testsupport::sweepPointer(parts().playfield, parts().canvas, 30, 0.25);
+    // The last move is not painted yet when the shot comes.
+    QMouseEvent move(QEvent::MouseMove, QPointF(at(0.75, 0.6)), parts().playfield->mapToGlobal(QPointF(at(0.75, 0.6))),
+        Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(parts().playfield, &move);
+    press(Qt::Key_Space);
+    ASSERT_EQ(session->state().entities.size(), 1u);
+    EXPECT_NEAR(session->state().entities[0].x, 0.75 * 320, 1);
+    EXPECT_NEAR(session->state().entities[0].y, 0.6 * 180, 1);
+}
+
 TEST_F(ScreenFixture, OutsideMouseModeTheClickDoesNothing)
 {
     show();

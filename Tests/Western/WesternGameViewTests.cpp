@@ -614,6 +614,33 @@ TEST_F(WesternViewTest, BannersByPhaseAndPause)
     }
 }
 
+TEST_F(WesternViewTest, PointerMovesRepaintThePictureAtMostOncePerDisplayFrameAndShotsTakeTheLatestAim)
+{
+    openRunning(idleEngine());
+    WesternPlayfield* field = parts().playfield;
+    for (const bool paused : { false, true }) {
+        if (paused) {
+            press(Qt::Key_P);
+            ASSERT_TRUE(session->paused());
+        }
+        const testsupport::Sweep sweep = testsupport::sweepPointer(field, field, 200);
+        EXPECT_LE(sweep.paints, sweep.frames * 1.05 + 2) << (paused ? "paused" : "running");
+        EXPECT_NEAR(model->aim().x, 2 * (0.1 + 0.8 * 199 / 200) - 1, 0.01);
+    }
+    press(Qt::Key_P);
+    ASSERT_FALSE(session->paused());
+
+    // A shot straight after a move, before any paint, goes where the pointer is.
+    wait(0.05);
+    const QPointF point(field->width() * 0.3, field->height() * 0.2);
+    QMouseEvent move(QEvent::MouseMove, point, field->mapToGlobal(point), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &move);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(session->lastShot());
+    EXPECT_NEAR(session->lastShot()->x(), 0.3, 0.01);
+    EXPECT_NEAR(session->lastShot()->y(), 0.2, 0.01);
+}
+
 TEST_F(WesternViewTest, PointerMapsOntoTheAimAndClicksFireOnlyInMouseMode)
 {
     WesternEngine e = idleEngine();

@@ -7,6 +7,7 @@
 #include "DuckHunt/DuckArt.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "Platform/HostClock.h"
+#include "Platform/RepaintPacer.h"
 #include "Shell/Fonts.h"
 #include "Shell/Theme.h"
 
@@ -24,11 +25,15 @@ DuckPlayfield::DuckPlayfield(ControllerModel& controller, DuckGameSession& sessi
     : QWidget(parent)
     , m_controller(&controller)
     , m_session(&session)
+    , m_pacer(new RepaintPacer(this))
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    connect(&session, &DuckGameSession::changed, this, &DuckPlayfield::refresh);
+    connect(&session, &DuckGameSession::changed, this, [this] {
+        refresh();
+        m_pacer->frame();
+    });
     connect(&controller, &ControllerModel::changed, this, &DuckPlayfield::refresh);
     refresh();
 }
@@ -37,7 +42,8 @@ void DuckPlayfield::refresh()
 {
     if (m_session)
         setAccessibleName(accessibilityLabel(m_session->engine()));
-    update();
+    // Pointer moves come here, far more often than frames.
+    m_pacer->request();
 }
 
 std::optional<DuckPlayfield::Banner> DuckPlayfield::phaseBanner(const DuckHuntEngine& engine, bool paused)

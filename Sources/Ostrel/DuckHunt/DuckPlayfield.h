@@ -16,6 +16,7 @@
 class ControllerModel;
 class DuckGameSession;
 class QPainter;
+class RepaintPacer;
 
 class DuckPlayfield : public QWidget
 {
@@ -76,4 +77,5 @@ private:
     QPointer<ControllerModel> m_controller;
     QPointer<DuckGameSession> m_session;
     bool m_pressed = false;
+    RepaintPacer* m_pacer;
 };

@@ -41,8 +41,18 @@ MiniPixels::MiniPixels(QPainter& painter)
     : m_painter(painter)
 {
     m_painter.save();
-    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    // Whole-unit rectangles are filled aliased: at a view size that is not a whole multiple of the playfield,
+    // antialiased edges of neighbouring rows would each let the layer below show through as a faint seam, and
+    // each fill would go through the coverage rasterizer. Aliased, a shared edge lands on one device pixel and a
+    // fill is a plain span fill. The polygon and the labels stay antialiased.
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // The raster engine hands a blended fill of more than about 96 device rows to its thread pool in pieces, and
+    // waking the pool for every such fill costs far more than the fill itself. Blended fills are made in bands of
+    // whole units below that height instead; bands meet on shared, whole-unit edges, so the picture is the same.
+    const double rowsPerUnit = std::fabs(m_painter.deviceTransform().m22());
+    m_bandRows
+        = std::isfinite(rowsPerUnit) && rowsPerUnit > 0 ? std::max(1.0, std::floor(80 / rowsPerUnit)) : maxY - minY;
 }
 
 MiniPixels::~MiniPixels()
@@ -66,7 +76,12 @@ void MiniPixels::fill(double x, double y, double w, double h, const QColor& colo
     bottom = std::min(bottom, maxY);
     if (!(right > left) || !(bottom > top))
         return;
-    m_painter.fillRect(QRectF(left, top, right - left, bottom - top), color);
+    if (color.alpha() == 255) {
+        m_painter.fillRect(QRectF(left, top, right - left, bottom - top), color);
+        return;
+    }
+    for (double band = top; band < bottom; band += m_bandRows)
+        m_painter.fillRect(QRectF(left, band, right - left, std::min(m_bandRows, bottom - band)), color);
 }
 
 void MiniPixels::disc(double cx, double cy, double radius, const QColor& color)
@@ -139,7 +154,9 @@ void MiniPixels::polygon(std::initializer_list<QPointF> corners, const QColor& c
     path.setFillRule(Qt::WindingFill);
     path.addPolygon(QPolygonF(QList<QPointF>(corners)));
     path.closeSubpath();
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.fillPath(path, color);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 QFont MiniPixels::labelFont(int size)
@@ -178,7 +195,10 @@ void MiniPixels::text(const QString& text, double x, double y, int size, const Q
         left = x - width;
     m_painter.setFont(font);
     m_painter.setPen(color);
+    // Large labels are drawn as outlines, which follow the painter's antialiasing.
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.drawText(QPointF(left, y + metrics.ascent()), text);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 std::int64_t MiniPixels::whole(double value)

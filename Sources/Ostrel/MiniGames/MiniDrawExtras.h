@@ -17,10 +17,11 @@
 
 class QPainter;
 
-// Draws the shapes of one frame through one painter set-up (antialiased default fill, as the game drawings ask).
-// Every rectangle has its origin rounded down and its size rounded up, a negative or NaN size counting as 0.
-// A shape with a coordinate that is not finite is skipped, and every fill is cut to a margin around the playfield,
-// so that extreme restored values neither reach the rasterizer nor make a frame slow.
+// Draws the shapes of one frame through one painter set-up: rectangles filled aliased so that whole-unit rows meet
+// without seams at any view size, the polygon and the labels antialiased. Every rectangle has its origin rounded down
+// and its size rounded up, a negative or NaN size counting as 0. A shape with a coordinate that is not finite is
+// skipped, and every fill is cut to a margin around the playfield, so that extreme restored values neither reach the
+// rasterizer nor make a frame slow.
 class MiniPixels
 {
 public:
@@ -88,4 +89,6 @@ public:
 
 private:
     QPainter& m_painter;
+    // The most playfield rows one blended fill covers; see the constructor.
+    double m_bandRows;
 };

@@ -91,28 +91,37 @@ double wholeSize(double size)
     return up > 0 ? up : 0;
 }
 
-// Every shape fills antialiased with the painter's transform (the canvas scales playfield units to the view).
-class AntialiasedFill
+// Every shape fills aliased with the painter's transform (the canvas scales playfield units to the view), so that
+// whole-unit shapes that share an edge meet on one device pixel at any view size. Fills are cut to a margin around
+// the playfield: nothing beyond it can be seen, and extreme values never reach the rasterizer.
+class WholeUnitFill
 {
 public:
-    explicit AntialiasedFill(QPainter& painter)
+    explicit WholeUnitFill(QPainter& painter)
         : m_painter(painter)
     {
         m_painter.save();
-        m_painter.setRenderHint(QPainter::Antialiasing, true);
+        m_painter.setRenderHint(QPainter::Antialiasing, false);
     }
-    ~AntialiasedFill() { m_painter.restore(); }
-    AntialiasedFill(const AntialiasedFill&) = delete;
-    AntialiasedFill& operator=(const AntialiasedFill&) = delete;
+    ~WholeUnitFill() { m_painter.restore(); }
+    WholeUnitFill(const WholeUnitFill&) = delete;
+    WholeUnitFill& operator=(const WholeUnitFill&) = delete;
 
     void fill(const QRectF& rect, const QColor& color)
     {
-        if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || rect.width() <= 0 || rect.height() <= 0)
+        if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !(rect.width() > 0) || !(rect.height() > 0))
             return;
-        m_painter.fillRect(rect, color);
+        const double left = std::max(rect.x(), -margin);
+        const double top = std::max(rect.y(), -margin);
+        const double right = std::min(rect.x() + rect.width(), 320 + margin);
+        const double bottom = std::min(rect.y() + rect.height(), 180 + margin);
+        if (!(right > left) || !(bottom > top))
+            return;
+        m_painter.fillRect(QRectF(left, top, right - left, bottom - top), color);
     }
 
 private:
+    static constexpr double margin = 32;
     QPainter& m_painter;
 };
 
@@ -132,7 +141,7 @@ MiniDraw::Star MiniDraw::star(int index, double time)
 
 void MiniDraw::stars(QPainter& context, double time, const QColor& color)
 {
-    AntialiasedFill painter(context);
+    WholeUnitFill painter(context);
     for (int i = 0; i < starCount; ++i) {
         const Star s = star(i, time);
         painter.fill(s.rect, withOpacity(color, s.opacity));
@@ -154,7 +163,7 @@ std::array<QRectF, 4> MiniDraw::frameBars(const QRectF& rect, double width)
 
 void MiniDraw::frame(QPainter& context, const QRectF& rect, const QColor& color, double width)
 {
-    AntialiasedFill painter(context);
+    WholeUnitFill painter(context);
     for (const QRectF& bar : frameBars(rect, width))
         painter.fill(bar, color);
 }
@@ -166,7 +175,7 @@ QRectF MiniDraw::pixelRect(double x, double y, double w, double h)
 
 void MiniDraw::fill(QPainter& context, double x, double y, double w, double h, const QColor& color)
 {
-    AntialiasedFill painter(context);
+    WholeUnitFill painter(context);
     painter.fill(pixelRect(x, y, w, h), color);
 }
 
@@ -174,7 +183,7 @@ void MiniDraw::disc(QPainter& context, double cx, double cy, int radius, const Q
 {
     // Far larger than the playfield; keeps the row loop and R^2 bounded.
     const int r = std::min(radius, 1024);
-    AntialiasedFill painter(context);
+    WholeUnitFill painter(context);
     for (int dy = -r; dy <= r; ++dy) {
         const double half = std::floor(std::sqrt(double(std::max(r * r - dy * dy, 0))));
         painter.fill(pixelRect(cx - half, cy + dy, 2 * half + 1, 1), color);
@@ -190,7 +199,7 @@ void MiniDraw::blockLine(
     int n = 1;
     if (std::isfinite(longest))
         n = int(std::clamp(std::trunc(longest), 1.0, 4096.0));
-    AntialiasedFill painter(context);
+    WholeUnitFill painter(context);
     for (int k = 0; k <= n; ++k) {
         const double f = double(k) / double(n);
         painter.fill(pixelRect(ax + dx * f, ay + dy * f, size, size), color);

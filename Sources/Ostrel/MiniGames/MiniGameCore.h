@@ -47,8 +47,7 @@ struct MiniGameDefinition
 };
 
 // A game's settings, rules and drawing (its settings object, copied by value) as a definition.
-template <typename Game>
-MiniGameDefinition miniGameDefinition(const Game& game, const QColor& accent)
+template <typename Game> MiniGameDefinition miniGameDefinition(const Game& game, const QColor& accent)
 {
     MiniGameDefinition d;
     d.id = game.id;
@@ -86,7 +85,8 @@ struct MiniPalette
 };
 
 // Pixel-art drawing in playfield units: every shape is a filled axis-aligned rectangle whose origin is rounded
-// down and whose size is rounded up (a negative or NaN size becomes 0), filled antialiased.
+// down and whose size is rounded up (a negative or NaN size becomes 0), filled aliased so that shapes sharing an edge
+// meet without a seam at any view size.
 struct MiniDraw
 {
     // One star of the drifting field: its rectangle and opacity at the time.

@@ -150,7 +150,10 @@ MiniGameView::MiniGameView(ControllerModel& controller, MiniGameSession& session
         this);
     column->addWidget(m_parts.inputBar);
 
-    connect(&session, &MiniGameSession::changed, this, &MiniGameView::refresh);
+    connect(&session, &MiniGameSession::changed, this, [this] {
+        refresh();
+        m_parts.canvas->showFrame();
+    });
     // Aim-source changes are looked at before readiness, so choosing Mouse before the start starts the run.
     connect(&controller, &ControllerModel::mouseModeChanged, this, &MiniGameView::controllerChanged);
     connect(&controller, &ControllerModel::readinessChanged, this, &MiniGameView::controllerChanged);

@@ -2,6 +2,7 @@
 #include "MiniGames/MiniGameViewCanvas.h"
 
 #include "Common/RulesMath.h"
+#include "Platform/RepaintPacer.h"
 
 #include <QPainter>
 
@@ -12,6 +13,7 @@ MiniGameCanvas::MiniGameCanvas(MiniGameDefinition game, MiniState state, MiniInp
     , m_game(std::move(game))
     , m_state(std::move(state))
     , m_input(input)
+    , m_pacer(new RepaintPacer(this))
 {
     // Every pixel is painted, so nothing behind needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -24,7 +26,7 @@ void MiniGameCanvas::setState(const MiniState& state)
     const QString label = accessibilityLabel(m_game, m_state);
     if (accessibleName() != label)
         setAccessibleName(label);
-    update();
+    m_pacer->request();
 }
 
 void MiniGameCanvas::setInput(const MiniInput& input)
@@ -32,7 +34,12 @@ void MiniGameCanvas::setInput(const MiniInput& input)
     if (m_input == input)
         return;
     m_input = input;
-    update();
+    m_pacer->request();
+}
+
+void MiniGameCanvas::showFrame()
+{
+    m_pacer->frame();
 }
 
 void MiniGameCanvas::paint(

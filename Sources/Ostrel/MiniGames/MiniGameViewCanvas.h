@@ -13,6 +13,7 @@
 #include <optional>
 
 class QPainter;
+class RepaintPacer;
 
 class MiniGameCanvas : public QWidget
 {
@@ -27,9 +28,11 @@ public:
     const MiniGameDefinition& game() const { return m_game; }
     const MiniState& state() const { return m_state; }
     const MiniInput& input() const { return m_input; }
-    // Each redraws the canvas and refreshes its accessible description.
+    // Each redraws the canvas (at most once per display frame) and refreshes its accessible description.
     void setState(const MiniState& state);
     void setInput(const MiniInput& input);
+    // A new frame of the run: painted at once rather than with the next one.
+    void showFrame();
 
     // The whole drawing for a surface of `size`: the playfield stretched by width / 320 and height / 180
     // independently, the ink background, the game's drawing, then the crosshair if the game shows one.
@@ -48,4 +51,5 @@ private:
     const MiniGameDefinition m_game;
     MiniState m_state;
     MiniInput m_input;
+    RepaintPacer* m_pacer;
 };

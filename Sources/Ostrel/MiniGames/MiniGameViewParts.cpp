@@ -240,6 +240,9 @@ CardOverlay::CardOverlay(QWidget* parent)
 
 void CardOverlay::setCard(const QString& title, const QString& text, QSize button)
 {
+    // The screen hands the card over on every change it sees, pointer moves included.
+    if (title == m_title && text == m_text && button == m_button)
+        return;
     m_title = title;
     m_text = text;
     m_button = button;

@@ -110,7 +110,10 @@ WesternGameView::WesternGameView(ControllerModel& controller, WesternGameSession
         this);
     column->addWidget(m_parts.inputBar);
 
-    connect(&m_session, &WesternGameSession::changed, this, &WesternGameView::refresh);
+    connect(&m_session, &WesternGameSession::changed, this, [this] {
+        refresh();
+        m_parts.playfield->showFrame();
+    });
     connect(&m_controller, &ControllerModel::mouseModeChanged, this, &WesternGameView::controllerChanged);
     connect(&m_controller, &ControllerModel::readinessChanged, this, &WesternGameView::controllerChanged);
     connect(&m_controller, &ControllerModel::changed, this, &WesternGameView::controllerChanged);

@@ -4,6 +4,7 @@
 
 #include "Controller/ControllerModel.h"
 #include "Platform/HostClock.h"
+#include "Platform/RepaintPacer.h"
 #include "Shell/Fonts.h"
 #include "Shell/Theme.h"
 #include "Shell/WesternArt.h"
@@ -46,12 +47,13 @@ WesternPlayfield::WesternPlayfield(ControllerModel& controller, WesternGameSessi
     , m_session(session)
     , m_pictures([](const QString& name) { return WesternArt::image(name); })
     , m_expiry(new QTimer(this))
+    , m_pacer(new RepaintPacer(this))
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_expiry->setSingleShot(true);
     m_expiry->setTimerType(Qt::PreciseTimer);
-    connect(m_expiry, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(m_expiry, &QTimer::timeout, this, [this] { m_pacer->request(); });
     refresh();
 }
 
@@ -168,8 +170,14 @@ void WesternPlayfield::refresh()
     const QString label = accessibilityLabel();
     if (accessibleName() != label)
         setAccessibleName(label);
-    update();
+    // Pointer moves come here, far more often than frames.
+    m_pacer->request();
     scheduleExpiry();
+}
+
+void WesternPlayfield::showFrame()
+{
+    m_pacer->frame();
 }
 
 // The timed items (feedback, shot mark, wash) vanish at the first redraw after their time; when

@@ -17,6 +17,7 @@
 
 class ControllerModel;
 class QTimer;
+class RepaintPacer;
 class WesternGameSession;
 
 // The six-chamber cylinder of the HUD: brass cartridges in the loaded chambers, dark holes in the
@@ -85,6 +86,8 @@ public:
 
 public slots:
     void refresh();
+    // A new frame of the game: painted at once rather than with the next one.
+    void showFrame();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,6 +104,7 @@ private:
     WesternGameSession& m_session;
     PictureSource m_pictures;
     QTimer* m_expiry;
+    RepaintPacer* m_pacer;
 };
 
 // The board behind the picture and the HUD: a warm dark fill in a rounded rectangle.

@@ -1,0 +1,189 @@
+// Cost of one full repaint of each game screen (duck hunt, saloon and the six mini-games) in a game being played,
+// at a 1280 x 760 and a 2560 x 1440 window: a frame has 16.7 ms at 60 frames a second.
+#include "Controller/ControllerModel.h"
+#include "Controller/ControllerModelScheduler.h"
+#include "DuckHunt/DuckGameSession.h"
+#include "DuckHunt/GamesView.h"
+#include "MiniGames/MiniGameLibrary.h"
+#include "MiniGames/MiniGameSession.h"
+#include "MiniGames/MiniGameView.h"
+#include "Platform/HeadphoneMotion.h"
+#include "Platform/MicrophonePermission.h"
+#include "Platform/SoundPlayer.h"
+#include "Platform/UserDefaults.h"
+#include "Western/WesternGameSession.h"
+#include "Western/WesternGameView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "pimlox-bench";
+    static char* argv[] = { name, nullptr };
+    static QApplication* instance = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The offscreen platform reports every window it cannot size; that is no news here.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (!message.contains(QLatin1String("propagateSizeHints")))
+                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        });
+        return new QApplication(argc, argv);
+    }();
+    return *instance;
+}
+
+// Cues play nowhere: the bench measures painting, not a sound server.
+class SilentPlayer final : public SoundPlayer
+{
+public:
+    void setVolume(double) override { }
+    bool play() override { return true; }
+    bool isPlaying() const override { return false; }
+    void stop() override { }
+};
+
+class NoCapture final : public ControllerCapture
+{
+public:
+    void start(std::uint32_t, double) override { }
+    void stop() override { }
+    void updateThreshold(double) override { }
+};
+
+// A controller in mouse mode on fakes, aiming a little off centre.
+std::unique_ptr<ControllerModel> mouseController()
+{
+    ControllerModel::Services services;
+    services.makeMotion = [] { return std::make_unique<FakeHeadphoneMotion>(); };
+    services.capture = std::make_unique<NoCapture>();
+    services.microphonePermission
+        = std::make_shared<FakeMicrophonePermission>(MicrophonePermission::Status::authorized);
+    services.scheduler = std::make_shared<FakeControllerScheduler>();
+    services.availableInputs = [] { return std::vector<InputDevice> {}; };
+    services.defaultInput = [] { return std::uint32_t(0); };
+    auto model = std::make_unique<ControllerModel>(std::move(services));
+    model->setMouseMode(true);
+    model->mouseMoved(0.2, -0.1);
+    return model;
+}
+
+// Lets the shown screen's game run for a while, so the picture is one of play rather than of the start.
+void play(double seconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < seconds * 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void repaint(benchmark::State& bench, QWidget& screen, QSize window)
+{
+    screen.resize(window);
+    screen.show();
+    play(0.6);
+    QImage image(window, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : bench) {
+        screen.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+QSize windowSize(const benchmark::State& bench)
+{
+    return { int(bench.range(0)), int(bench.range(1)) };
+}
+
+void BM_DuckHuntScreen(benchmark::State& bench)
+{
+    app();
+    SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    const auto controller = mouseController();
+    DuckGameSession session(defaults);
+    DuckGameView screen(
+        *controller, session, [] {}, [] {});
+    screen.appear();
+    repaint(bench, screen, windowSize(bench));
+    screen.disappear();
+}
+
+void BM_SaloonScreen(benchmark::State& bench)
+{
+    app();
+    SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
+    QTemporaryDir dir;
+    UserDefaults defaults(dir.filePath("defaults.ini"));
+    const auto controller = mouseController();
+    WesternGameSession session(defaults);
+    WesternGameView screen(
+        *controller, session, [] {}, [] {});
+    screen.appear();
+    repaint(bench, screen, windowSize(bench));
+    screen.disappear();
+}
+
+void miniGameScreen(benchmark::State& bench, const std::string& id)
+{
+    app();
+    const auto controller = mouseController();
+    MiniGameSession session(*MiniGameLibrary::game(id), 5);
+    MiniGameView screen(
+        *controller, session, [] {}, [] {});
+    screen.appear();
+    repaint(bench, screen, windowSize(bench));
+    screen.disappear();
+}
+
+void BM_BlockBreakerScreen(benchmark::State& bench)
+{
+    miniGameScreen(bench, "block-breaker");
+}
+void BM_MarbleRunScreen(benchmark::State& bench)
+{
+    miniGameScreen(bench, "marble-run");
+}
+void BM_AlienAttackScreen(benchmark::State& bench)
+{
+    miniGameScreen(bench, "alien-attack");
+}
+void BM_HoopsScreen(benchmark::State& bench)
+{
+    miniGameScreen(bench, "hoops");
+}
+void BM_RallyScreen(benchmark::State& bench)
+{
+    miniGameScreen(bench, "rally");
+}
+void BM_TennisScreen(benchmark::State& bench)
+{
+    miniGameScreen(bench, "tennis");
+}
+
+void windows(benchmark::internal::Benchmark* bench)
+{
+    bench->Args({ 1280, 760 })->Args({ 2560, 1440 })->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(BM_DuckHuntScreen)->Apply(windows);
+BENCHMARK(BM_SaloonScreen)->Apply(windows);
+BENCHMARK(BM_BlockBreakerScreen)->Apply(windows);
+BENCHMARK(BM_MarbleRunScreen)->Apply(windows);
+BENCHMARK(BM_AlienAttackScreen)->Apply(windows);
+BENCHMARK(BM_HoopsScreen)->Apply(windows);
+BENCHMARK(BM_RallyScreen)->Apply(windows);
+BENCHMARK(BM_TennisScreen)->Apply(windows);
