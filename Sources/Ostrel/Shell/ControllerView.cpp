@@ -127,6 +127,8 @@ ControllerView::ControllerView(ControllerModel& model, QWidget* parent)
     , m_model(model)
 {
     setMinimumSize(980, 650);
+    // The screen fills all of itself with its background.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* screen = new QVBoxLayout(this);
     screen->setContentsMargins(0, 0, 0, 0);
     screen->setSpacing(0);
