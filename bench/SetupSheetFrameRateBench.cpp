@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -87,8 +88,10 @@ double runSeconds()
     return ok && seconds > 0 ? seconds : 5.0;
 }
 
-// range(0) × range(1): the window; range(2): 1 for mouse mode (crosshair shown), 0 for the
-// program's state at launch without an earbud (the waiting card).
+// range(0) × range(1): the window; range(2): 0 for the program's state at launch without an
+// earbud (the waiting card), 1 for mouse mode left alone (the crosshair still), 2 for mouse mode
+// with the pointer moving over the range at 60 moves a second and a shot every second, so every
+// frame has something new to show.
 void BM_SetupSheetIdle(benchmark::State& bench)
 {
     app();
@@ -96,6 +99,22 @@ void BM_SetupSheetIdle(benchmark::State& bench)
     UserDefaults defaults(dir.path() + "/frames.ini");
     ControllerModel model;
     model.setMouseMode(bench.range(2) != 0);
+    QTimer pointer;
+    if (bench.range(2) == 2) {
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&pointer, &QTimer::timeout, [&model, since, shots = 0]() mutable {
+            const double t = since.nsecsElapsed() / 1e9;
+            model.mouseMoved(0.8 * std::sin(t * 1.7), 0.6 * std::cos(t * 1.3));
+            if (static_cast<int>(t) > shots) {
+                shots = static_cast<int>(t);
+                if (model.magazine().remaining == 0)
+                    model.clearMarks();
+                model.fire(std::nullopt);
+            }
+        });
+        pointer.start(16);
+    }
     OstrelRootView root(model, defaults);
     root.resize(static_cast<int>(bench.range(0)), static_cast<int>(bench.range(1)));
     root.show();
@@ -128,6 +147,8 @@ BENCHMARK(BM_SetupSheetIdle)
     ->Args({ 1280, 760, 0 })
     ->Args({ 2560, 1440, 0 })
     ->Args({ 2560, 1440, 1 })
+    ->Args({ 1280, 760, 2 })
+    ->Args({ 2560, 1440, 2 })
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -4,10 +4,13 @@
 #include "Shell/ShellViewFixture.h"
 #include "Shell/Theme.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -187,6 +190,60 @@ TEST_F(Fixture, AResizedRangeDrawsAsAFreshOneOfThatSize)
         fresh.resize(size);
         EXPECT_EQ(rendered(range), rendered(fresh)) << size.width() << "x" << size.height();
     }
+}
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(Fixture, FramesArePaintedWhileSomethingMovesAndAtMostOneAFrame)
+{
+    auto& range = show({ 400, 300 });
+    model->setMouseMode(true);
+    testsupport::spinFor(60);
+    PaintCounter counter;
+    range.installEventFilter(&counter);
+    const auto paintsOver = [&](int ms) {
+        counter.paints = 0;
+        testsupport::spinFor(ms);
+        return counter.paints;
+    };
+
+    // Nothing fading and nothing changing: the picture stays as it is.
+    EXPECT_EQ(paintsOver(150), 0);
+
+    // A pointer moving far faster than the frames: no more paints than frames.
+    QElapsedTimer clock;
+    clock.start();
+    counter.paints = 0;
+    int moves = 0;
+    while (clock.elapsed() < 200) {
+        model->mouseMoved(std::sin(moves * 0.1), 0);
+        ++moves;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(moves, 100);
+    EXPECT_GE(counter.paints, 3);
+    EXPECT_LE(counter.paints, 200 / 16 + 2);
+    EXPECT_EQ(range.bottomRightLabel(), AimSurface::aimText(model->aim()));
+
+    // A fading mark is animated by the frames alone; the one after it has gone clears it.
+    model->fire(std::nullopt);
+    EXPECT_GE(paintsOver(150), 4);
+    this->clock->advance(8);
+    EXPECT_GE(paintsOver(150), 1);
+    EXPECT_EQ(paintsOver(150), 0);
+    range.removeEventFilter(&counter);
 }
 
 } // namespace

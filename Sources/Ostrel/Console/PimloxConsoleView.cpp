@@ -444,6 +444,9 @@ void PimloxConsoleView::setShowController(bool on)
         m_controller.setGameMode(false);
         if (!m_setup) {
             auto* view = new ControllerView(m_controller, m_sheet);
+            // The sheet is framed to the window, which may leave the screen less than its own
+            // minimum height: its test panel and settings column scroll then, and the footer stays.
+            view->setMinimumHeight(0);
             static_cast<QVBoxLayout*>(m_sheet->layout())->addWidget(view, 1);
             m_setup = view;
         }

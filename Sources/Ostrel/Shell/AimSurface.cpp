@@ -45,8 +45,10 @@ AimSurface::AimSurface(ControllerModel& model, QWidget* parent)
     // never paused while shown.
     m_frames->setInterval(17);
     m_frames->setTimerType(Qt::PreciseTimer);
-    connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(&m_model, &ControllerModel::changed, this, qOverload<>(&QWidget::update));
+    connect(m_frames, &QTimer::timeout, this, &AimSurface::frame);
+    // A change of the model is shown with the next frame, so a pointer moving faster than the
+    // display still costs at most one paint a frame.
+    connect(&m_model, &ControllerModel::changed, this, [this] { m_changed = true; });
 }
 
 QPointF AimSurface::aimToPoint(AimPoint aim, double width, double height)
@@ -146,6 +148,24 @@ QString AimSurface::aimText(AimPoint aim)
 QString AimSurface::bottomRightLabel() const
 {
     return aimText(m_model.aim());
+}
+
+bool AimSurface::animating(double now) const
+{
+    const auto& marks = m_model.shotMarks();
+    return std::any_of(
+        marks.begin(), marks.end(), [now](const ShotMark& mark) { return markLook(now - mark.created); });
+}
+
+void AimSurface::frame()
+{
+    // Only the shot marks change with time; everything else changes with the model. A frame that
+    // would show the same picture is not painted again, but the one after the last mark has gone
+    // still is, to clear it.
+    if (m_changed || m_marksDrawn || animating(HostClock::seconds())) {
+        m_changed = false;
+        update();
+    }
 }
 
 void AimSurface::showEvent(QShowEvent* event)
@@ -249,10 +269,12 @@ void AimSurface::paintMarks(QPainter& p, double now)
     const double w = width();
     const double h = height();
 
+    m_marksDrawn = false;
     for (const ShotMark& mark : m_model.shotMarks()) {
         const auto look = markLook(now - mark.created);
         if (!look)
             continue;
+        m_marksDrawn = true;
         const QColor c = mark.acoustic ? Theme::orange() : QColor(Qt::white);
         const QPointF at = aimToPoint(mark.point, w, h);
         if (look->ringOpacity > 0) {

@@ -62,6 +62,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // A frame of the schedule: painted after a change of the model and while a shot mark is
+    // fading or has just gone.
+    void frame();
+    [[nodiscard]] bool animating(double now) const;
     // The part of the canvas that does not move, over the panel, cached per size and density.
     const QPixmap& stillLayer();
     void paintStillCanvas(QPainter& p);
@@ -75,4 +79,6 @@ private:
     QPixmap m_still;
     QSize m_stillSize;
     double m_stillRatio = 0;
+    bool m_marksDrawn = false;
+    bool m_changed = false;
 };
