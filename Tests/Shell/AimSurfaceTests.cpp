@@ -4,9 +4,13 @@
 #include "Shell/ShellViewFixture.h"
 #include "Shell/Theme.h"
 
+#include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -143,6 +147,103 @@ TEST(AimSurfaceGrid, ALineOnTheFarEdgeOnlyAtAnExactMultipleOf32)
     const auto at330 = verticals(330);
     ASSERT_EQ(at330.size(), 11u);
     EXPECT_EQ(at330.back(), 320);
+}
+
+// The range drawn on its own over a colour that appears nowhere in it.
+QImage rendered(QWidget& range)
+{
+    QImage image(range.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    range.render(&image);
+    return image;
+}
+
+TEST_F(Fixture, TheRangePaintsEveryPixelOfItsRectangle)
+{
+    // Its frames then never make the screen beneath it repaint.
+    auto& range = show({ 400, 300 });
+    EXPECT_TRUE(range.testAttribute(Qt::WA_OpaquePaintEvent));
+    for (bool mouse : { false, true }) {
+        model->setMouseMode(mouse);
+        model->fire(std::nullopt);
+        const QImage image = rendered(range);
+        int uncovered = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                uncovered += image.pixel(x, y) == QColor(Qt::magenta).rgb();
+        EXPECT_EQ(uncovered, 0) << mouse;
+        // Outside its rounded corners lies the setup screen's background.
+        EXPECT_EQ(image.pixel(0, 0), Theme::background().rgb()) << mouse;
+        EXPECT_EQ(image.pixel(399, 299), Theme::background().rgb()) << mouse;
+        EXPECT_NE(image.pixel(200, 2), Theme::background().rgb()) << mouse;
+    }
+}
+
+TEST_F(Fixture, AResizedRangeDrawsAsAFreshOneOfThatSize)
+{
+    auto& range = show({ 400, 300 });
+    model->setMouseMode(true);
+    (void)rendered(range);
+    for (QSize size : { QSize(330, 260), QSize(640, 290), QSize(400, 300) }) {
+        range.resize(size);
+        AimSurface fresh(*model);
+        fresh.resize(size);
+        EXPECT_EQ(rendered(range), rendered(fresh)) << size.width() << "x" << size.height();
+    }
+}
+
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(Fixture, FramesArePaintedWhileSomethingMovesAndAtMostOneAFrame)
+{
+    auto& range = show({ 400, 300 });
+    model->setMouseMode(true);
+    testsupport::spinFor(60);
+    PaintCounter counter;
+    range.installEventFilter(&counter);
+    const auto paintsOver = [&](int ms) {
+        counter.paints = 0;
+        testsupport::spinFor(ms);
+        return counter.paints;
+    };
+
+    // Nothing fading and nothing changing: the picture stays as it is.
+    EXPECT_EQ(paintsOver(150), 0);
+
+    // A pointer moving far faster than the frames: no more paints than frames.
+    QElapsedTimer clock;
+    clock.start();
+    counter.paints = 0;
+    int moves = 0;
+    while (clock.elapsed() < 200) {
+        model->mouseMoved(std::sin(moves * 0.1), 0);
+        ++moves;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(moves, 100);
+    EXPECT_GE(counter.paints, 3);
+    EXPECT_LE(counter.paints, 200 / 16 + 2);
+    EXPECT_EQ(range.bottomRightLabel(), AimSurface::aimText(model->aim()));
+
+    // A fading mark is animated by the frames alone; the one after it has gone clears it.
+    model->fire(std::nullopt);
+    EXPECT_GE(paintsOver(150), 4);
+    this->clock->advance(8);
+    EXPECT_GE(paintsOver(150), 1);
+    EXPECT_EQ(paintsOver(150), 0);
+    range.removeEventFilter(&counter);
 }
 
 } // namespace

@@ -65,25 +65,32 @@ protected:
     void resizeEvent(QResizeEvent*) override { place(); }
 };
 
-// The sheet's layer: the window dimmed, the sheet centred at its own size or the window's.
-class SheetLayer : public QWidget
+// Puts the shown layers over every other shown child of their parent, in the order given. A raise
+// repaints all that the layer covers, so layers already stacked so are left where they are.
+void stackOnTop(QWidget* parent, std::initializer_list<QWidget*> layers)
+{
+    QList<QWidget*> shown;
+    for (QObject* child : parent->children())
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isHidden())
+            shown.append(widget);
+    QList<QWidget*> wanted;
+    for (QWidget* layer : layers)
+        if (layer && !layer->isHidden())
+            wanted.append(layer);
+    if (shown.size() >= wanted.size() && shown.mid(shown.size() - wanted.size()) == wanted)
+        return;
+    for (QWidget* layer : wanted)
+        layer->raise();
+}
+
+// The window dimmed under the sheet.
+class Scrim : public QWidget
 {
 public:
     using QWidget::QWidget;
-    QWidget* panel = nullptr;
-
-    void place()
-    {
-        if (!panel)
-            return;
-        const int w = std::min(PimloxConsoleView::sheetWidth, width());
-        const int h = std::min(PimloxConsoleView::sheetHeight, height());
-        panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.56f)); }
-    void resizeEvent(QResizeEvent*) override { place(); }
 };
 
 class BlackPanel : public QWidget
@@ -162,10 +169,13 @@ PimloxRunHost* PimloxConsoleView::runHost() const
 
 void PimloxConsoleView::buildSheet()
 {
-    auto* layer = new SheetLayer(this);
-    m_sheet = layer;
-    auto* panel = new BlackPanel(layer);
-    layer->panel = panel;
+    m_sheetScrim = new Scrim(this);
+    m_sheetScrim->hide();
+    // The sheet is a layer of its own over the scrim, and paints all of itself: what changes on
+    // it (the test range draws up to 60 frames a second) never repaints the dimmed screen below.
+    auto* panel = new BlackPanel(this);
+    panel->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_sheet = panel;
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -184,7 +194,7 @@ void PimloxConsoleView::buildSheet()
     connect(done, &QPushButton::clicked, this, [this] { setShowController(false); });
     header->addWidget(done);
     column->addLayout(header);
-    layer->hide();
+    panel->hide();
 }
 
 bool PimloxConsoleView::modalVisible() const
@@ -437,17 +447,19 @@ void PimloxConsoleView::setShowController(bool on)
         // Shots and reloads now go to the setup screen's test range and magazine.
         m_controller.setGameMode(false);
         if (!m_setup) {
-            auto* panel = static_cast<SheetLayer*>(m_sheet)->panel;
-            auto* view = new ControllerView(m_controller, panel);
-            static_cast<QVBoxLayout*>(panel->layout())->addWidget(view, 1);
+            auto* view = new ControllerView(m_controller, m_sheet);
+            // The sheet is framed to the window, which may leave the screen less than its own
+            // minimum height: its test panel and settings column scroll then, and the footer stays.
+            view->setMinimumHeight(0);
+            static_cast<QVBoxLayout*>(m_sheet->layout())->addWidget(view, 1);
             m_setup = view;
         }
+        m_sheetScrim->show();
         m_sheet->show();
-        m_sheet->raise();
-        if (m_saveNotice)
-            m_saveNotice->raise();
+        stackOnTop(this, { m_sheetScrim, m_sheet, m_saveNotice });
     } else {
         m_sheet->hide();
+        m_sheetScrim->hide();
         if (m_setup) {
             // A fresh setup screen each time the sheet opens, as the sheet's content is rebuilt.
             m_setup->hide();
@@ -591,9 +603,9 @@ void PimloxConsoleView::refreshOverlay()
         layer->hide();
     }
     if (m_showController)
-        m_sheet->raise();
-    if (m_saveNotice)
-        m_saveNotice->raise();
+        stackOnTop(this, { m_sheetScrim, m_sheet, m_saveNotice });
+    else if (m_saveNotice)
+        stackOnTop(this, { m_saveNotice });
 }
 
 void PimloxConsoleView::layoutLayers()
@@ -604,12 +616,12 @@ void PimloxConsoleView::layoutLayers()
         m_runScreen->setGeometry(all);
     m_overlay->setGeometry(all);
     static_cast<OverlayLayer*>(m_overlay)->place();
-    m_sheet->setGeometry(all);
-    static_cast<SheetLayer*>(m_sheet)->place();
-    if (m_overlay->isVisible())
-        m_overlay->raise();
-    if (m_sheet->isVisible())
-        m_sheet->raise();
+    m_sheetScrim->setGeometry(all);
+    // The sheet at its own size, or the window's when that is smaller, centred.
+    const int w = std::min(sheetWidth, width());
+    const int h = std::min(sheetHeight, height());
+    m_sheet->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    stackOnTop(this, { m_overlay, m_sheetScrim, m_sheet, m_saveNotice });
     if (m_saveNotice)
         m_saveNotice->place();
 }

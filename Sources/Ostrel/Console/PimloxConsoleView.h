@@ -127,6 +127,7 @@ private:
     QWidget* m_overlay = nullptr;
     QPointer<QWidget> m_overlayContent;
     QString m_overlayKey;
+    QWidget* m_sheetScrim = nullptr;
     QWidget* m_sheet = nullptr;
     QPointer<QWidget> m_setup;
     QShortcut* m_playShortcut = nullptr;

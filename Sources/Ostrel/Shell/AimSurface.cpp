@@ -40,12 +40,15 @@ AimSurface::AimSurface(ControllerModel& model, QWidget* parent)
     setMouseTracking(true);
     setMinimumSize(120, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // At most 60 frames a second so the marks fade (17 ms, since 16 would be 62.5 a second);
     // never paused while shown.
     m_frames->setInterval(17);
     m_frames->setTimerType(Qt::PreciseTimer);
-    connect(m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    connect(&m_model, &ControllerModel::changed, this, qOverload<>(&QWidget::update));
+    connect(m_frames, &QTimer::timeout, this, &AimSurface::frame);
+    // A change of the model is shown with the next frame, so a pointer moving faster than the
+    // display still costs at most one paint a frame.
+    connect(&m_model, &ControllerModel::changed, this, [this] { m_changed = true; });
 }
 
 QPointF AimSurface::aimToPoint(AimPoint aim, double width, double height)
@@ -147,6 +150,24 @@ QString AimSurface::bottomRightLabel() const
     return aimText(m_model.aim());
 }
 
+bool AimSurface::animating(double now) const
+{
+    const auto& marks = m_model.shotMarks();
+    return std::any_of(
+        marks.begin(), marks.end(), [now](const ShotMark& mark) { return markLook(now - mark.created); });
+}
+
+void AimSurface::frame()
+{
+    // Only the shot marks change with time; everything else changes with the model. A frame that
+    // would show the same picture is not painted again, but the one after the last mark has gone
+    // still is, to clear it.
+    if (m_changed || m_marksDrawn || animating(HostClock::seconds())) {
+        m_changed = false;
+        update();
+    }
+}
+
 void AimSurface::showEvent(QShowEvent* event)
 {
     m_frames->start();
@@ -175,13 +196,15 @@ void AimSurface::paintEvent(QPaintEvent*)
 {
     const double now = HostClock::seconds();
     QPainter p(this);
+    // The panel, the grid, the rings and the cross never change with the model: they are drawn
+    // once per size and pixel density, so a frame only adds what moves.
+    p.drawPixmap(0, 0, stillLayer());
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds(0, 0, width(), height());
     QPainterPath shape;
     shape.addRoundedRect(bounds, 16, 16);
     p.setClipPath(shape);
-    p.fillPath(shape, Theme::panel());
-    paintCanvas(p, now);
+    paintMarks(p, now);
     if (!m_model.canAim())
         paintWaitingCard(p);
     else
@@ -193,7 +216,30 @@ void AimSurface::paintEvent(QPaintEvent*)
     p.drawRoundedRect(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 }
 
-void AimSurface::paintCanvas(QPainter& p, double now)
+const QPixmap& AimSurface::stillLayer()
+{
+    const double ratio = devicePixelRatioF();
+    if (!m_still.isNull() && m_stillSize == size() && m_stillRatio == ratio)
+        return m_still;
+    m_stillSize = size();
+    m_stillRatio = ratio;
+    m_still = QPixmap(size() * ratio);
+    m_still.setDevicePixelRatio(ratio);
+    QPainter p(&m_still);
+    // The range paints every pixel of its rectangle, so nothing beneath it is redrawn with each
+    // frame: its rounded corners show the background of the screen it lies on.
+    p.fillRect(rect(), Theme::background());
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds(0, 0, width(), height());
+    QPainterPath shape;
+    shape.addRoundedRect(bounds, 16, 16);
+    p.setClipPath(shape);
+    p.fillPath(shape, Theme::panel());
+    paintStillCanvas(p);
+    return m_still;
+}
+
+void AimSurface::paintStillCanvas(QPainter& p)
 {
     const double w = width();
     const double h = height();
@@ -216,11 +262,19 @@ void AimSurface::paintCanvas(QPainter& p, double now)
     cross.moveTo(24, cy);
     cross.lineTo(w - 24, cy);
     p.strokePath(cross, strokePen(Theme::white(0.065), 1));
+}
 
+void AimSurface::paintMarks(QPainter& p, double now)
+{
+    const double w = width();
+    const double h = height();
+
+    m_marksDrawn = false;
     for (const ShotMark& mark : m_model.shotMarks()) {
         const auto look = markLook(now - mark.created);
         if (!look)
             continue;
+        m_marksDrawn = true;
         const QColor c = mark.acoustic ? Theme::orange() : QColor(Qt::white);
         const QPointF at = aimToPoint(mark.point, w, h);
         if (look->ringOpacity > 0) {

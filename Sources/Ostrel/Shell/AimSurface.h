@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -61,11 +62,23 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void paintCanvas(QPainter& p, double now);
+    // A frame of the schedule: painted after a change of the model and while a shot mark is
+    // fading or has just gone.
+    void frame();
+    [[nodiscard]] bool animating(double now) const;
+    // The part of the canvas that does not move, over the panel, cached per size and density.
+    const QPixmap& stillLayer();
+    void paintStillCanvas(QPainter& p);
+    void paintMarks(QPainter& p, double now);
     void paintWaitingCard(QPainter& p);
     void paintReloadHint(QPainter& p);
     void paintCornerLabels(QPainter& p);
 
     ControllerModel& m_model;
     QTimer* m_frames;
+    QPixmap m_still;
+    QSize m_stillSize;
+    double m_stillRatio = 0;
+    bool m_marksDrawn = false;
+    bool m_changed = false;
 };

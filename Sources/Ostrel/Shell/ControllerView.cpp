@@ -12,6 +12,7 @@
 #include "Shell/ShellControls.h"
 #include "Shell/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -45,6 +46,79 @@ long long truncated(double value)
         return -9'200'000'000'000'000'000LL;
     return static_cast<long long>(t);
 }
+
+// The thin scroll bar of the screen's scrolling columns.
+const QString scrollBarSheet = QStringLiteral(
+    "QScrollBar:vertical { background: transparent; width: 7px; margin: 2px 1px; }"
+    "QScrollBar::handle:vertical { background: rgba(255,255,255,0.22); border-radius: 2px; min-height: 30px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+
+// The test panel, scrolling only when the window is lower than its items need (the range keeps
+// its 290 and nothing is laid over anything); its scroll bar lies in the panel's own right inset,
+// so a panel that fits looks exactly as one that cannot scroll.
+class FittingColumn : public QScrollArea
+{
+public:
+    FittingColumn(QWidget* content, QWidget* parent)
+        : QScrollArea(parent)
+        , m_bar(new QScrollBar(Qt::Vertical, this))
+    {
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Sized here rather than by the area, which would keep the wrapping activity texts at
+        // their preferred height and so scroll when only the panel's slack is missing.
+        setWidgetResizable(false);
+        setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + scrollBarSheet);
+        setWidget(content);
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        content->installEventFilter(this);
+        QScrollBar* inner = verticalScrollBar();
+        connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int low, int high) {
+            m_bar->setRange(low, high);
+            m_bar->setPageStep(inner->pageStep());
+            m_bar->setVisible(high > low);
+            place();
+        });
+        connect(inner, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
+        connect(m_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+        m_bar->hide();
+    }
+
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+
+private:
+    // The content as wide as the column and as high as the column or its items' minimum.
+    void fit()
+    {
+        const QSize room = viewport()->size();
+        widget()->resize(room.width(), std::max(room.height(), widget()->minimumSizeHint().height()));
+        place();
+    }
+
+    void place()
+    {
+        m_bar->setGeometry(width() - 9 - 7, 0, 9, height());
+        m_bar->raise();
+    }
+
+    QScrollBar* m_bar;
+};
 
 } // namespace
 
@@ -127,13 +201,16 @@ ControllerView::ControllerView(ControllerModel& model, QWidget* parent)
     , m_model(model)
 {
     setMinimumSize(980, 650);
+    // The screen fills all of itself with its background.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* screen = new QVBoxLayout(this);
     screen->setContentsMargins(0, 0, 0, 0);
     screen->setSpacing(0);
     auto* main = new QHBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
-    main->addWidget(buildTestPanel(), 1);
+    m_parts.testPanel = new FittingColumn(buildTestPanel(), this);
+    main->addWidget(m_parts.testPanel, 1);
     main->addWidget(shellparts::hairline(Qt::Vertical, this));
     main->addWidget(buildSettingsColumn(), 0);
     screen->addLayout(main, 1);
@@ -141,9 +218,6 @@ ControllerView::ControllerView(ControllerModel& model, QWidget* parent)
     screen->addWidget(buildFooter());
     connect(&m_model, &ControllerModel::changed, this, &ControllerView::refresh);
     refresh();
-    // The test panel's items (the range at its 290 included) need a little more than 650 with the
-    // footer; squeezed below that, the test buttons would be laid over the range.
-    setMinimumHeight(std::max(minimumHeight(), screen->minimumSize().height()));
 }
 
 void ControllerView::paintEvent(QPaintEvent*)
@@ -155,7 +229,10 @@ QWidget* ControllerView::buildTestPanel()
 {
     auto* panel = new QWidget(this);
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 24, 24, 24);
+    // The inset below the activity list is the one room the panel can give up when the screen is
+    // a little lower than its items need (the sheet at its own 760): it is taken before anything
+    // has to scroll.
+    column->setContentsMargins(24, 24, 24, 0);
     column->setSpacing(18);
 
     // Header.
@@ -217,6 +294,7 @@ QWidget* ControllerView::buildTestPanel()
     // Activity list.
     m_parts.events = new shellparts::EventLog(panel);
     column->addWidget(m_parts.events);
+    column->addSpacerItem(new QSpacerItem(0, 24, QSizePolicy::Minimum, QSizePolicy::Preferred));
     return panel;
 }
 
@@ -228,12 +306,7 @@ QWidget* ControllerView::buildSettingsColumn()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 7px; margin: 2px 1px; }"
-        "QScrollBar::handle:vertical { background: rgba(255,255,255,0.22); border-radius: 2px; min-height: 30px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }") + scrollBarSheet);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);

@@ -67,6 +67,8 @@ public:
         shellparts::MagazineTile* magazine;
         AimSurface* range;
         shellparts::EventLog* events;
+        // Scrolls the test panel's items when the screen is lower than they need.
+        QScrollArea* testPanel;
         QScrollArea* settings;
         // 01 Aim
         controls::SegmentedPicker* aimSource;
