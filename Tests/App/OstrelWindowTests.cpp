@@ -1,6 +1,7 @@
 // The one window and the orderly stop of the controller when the program quits.
-#include "Shell/OstrelApp.h"
+#include "App/OstrelApp.h"
 
+#include "App/OstrelRootView.h"
 #include "Console/PimloxConsoleView.h"
 #include "Console/PimloxGameCard.h"
 #include "Console/PimloxRunHost.h"
@@ -10,7 +11,6 @@
 #include "DuckHunt/GamesView.h"
 #include "Platform/ReduceMotion.h"
 #include "Platform/UserDefaults.h"
-#include "Shell/OstrelRootView.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>
