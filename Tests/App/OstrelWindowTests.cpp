@@ -8,7 +8,7 @@
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModel.h"
 #include "DuckHunt/DuckGameSession.h"
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 #include "Platform/ReduceMotion.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"

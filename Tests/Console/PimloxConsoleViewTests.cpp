@@ -13,7 +13,7 @@
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModelFixture.h"
 #include "DuckHunt/DuckGameSession.h"
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
 #include "Platform/ReduceMotion.h"

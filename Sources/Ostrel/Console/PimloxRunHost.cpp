@@ -7,7 +7,7 @@
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModel.h"
 #include "DuckHunt/DuckGameSession.h"
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "Platform/UserDefaults.h"
 #include "Western/WesternGameSession.h"

@@ -1,5 +1,5 @@
 // Pixel-art drawing of one mini-game frame, bounded against extreme restored values.
-#include "MiniGames/MiniDrawExtras.h"
+#include "MiniGames/MiniPixels.h"
 
 #include "Common/RulesMath.h"
 #include "MiniGames/MiniGameCore.h"
