@@ -3,7 +3,7 @@
 #include "Controller/ControllerModel.h"
 #include "Controller/ControllerModelScheduler.h"
 #include "DuckHunt/DuckGameSession.h"
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
 #include "MiniGames/MiniGameView.h"

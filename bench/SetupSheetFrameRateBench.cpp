@@ -2,13 +2,13 @@
 // alone for a few seconds. Meant for a real display server:
 //   QT_QPA_PLATFORM=xcb xvfb-run -s "-screen 0 2600x1500x24" build/bench/SetupSheetFrameRateBench
 // (PIMLOX_FRAME_SECONDS sets how long each case runs; 5 s by default.)
+#include "App/OstrelApp.h"
+#include "App/OstrelRootView.h"
 #include "Console/PimloxConsoleView.h"
 #include "Controller/ControllerModel.h"
 #include "Platform/UserDefaults.h"
 #include "Shell/AimSurface.h"
 #include "Shell/ControllerView.h"
-#include "Shell/OstrelApp.h"
-#include "Shell/OstrelRootView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // Cost of painting the controller setup sheet as the console shows it over the home: a full
 // repaint of the sheet, one frame of its test range, and the setup screen filling a large window.
+#include "App/OstrelApp.h"
+#include "App/OstrelRootView.h"
 #include "Console/PimloxConsoleView.h"
 #include "Controller/ControllerModel.h"
 #include "Platform/UserDefaults.h"
 #include "Shell/AimSurface.h"
 #include "Shell/ControllerView.h"
-#include "Shell/OstrelApp.h"
-#include "Shell/OstrelRootView.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,6 @@
 // A tiny pixel-art canvas for painters: hard-edged shapes, clipping to what is drawn, outlines.
+// (Not the mini-games' MiniPixels: that one paints a frame through a QPainter at any view size; this one writes
+// the pixels of a picture made once at build time.)
 #pragma once
 
 #include <QImage>

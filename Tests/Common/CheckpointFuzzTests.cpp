@@ -7,9 +7,9 @@
 
 #include "DuckHunt/DuckGameSession.h"
 #include "DuckHunt/DuckPlayfield.h"
-#include "MiniGames/MiniDrawExtras.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
+#include "MiniGames/MiniPixels.h"
 #include "Platform/UserDefaults.h"
 #include "Western/WesternGameSession.h"
 #include "Western/WesternGameViewParts.h"

@@ -4,8 +4,8 @@
 
 #include "DuckHunt/DuckArt.h"
 #include "DuckHunt/DuckControls.h"
+#include "DuckHunt/DuckGameView.h"
 #include "DuckHunt/DuckPlayfield.h"
-#include "DuckHunt/GamesView.h"
 #include "Shell/Theme.h"
 
 #include <QLabel>

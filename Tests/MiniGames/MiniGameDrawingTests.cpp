@@ -3,7 +3,7 @@
 #include "MiniGames/BlockBreakerGame.h"
 #include "MiniGames/HoopsGame.h"
 #include "MiniGames/MarbleRunGame.h"
-#include "MiniGames/MiniDrawExtras.h"
+#include "MiniGames/MiniPixels.h"
 #include "TestSupport.h"
 
 #include <QImage>

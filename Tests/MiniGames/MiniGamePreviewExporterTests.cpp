@@ -2,8 +2,8 @@
 // ending the export, and the program's export switch end to end.
 #include "MiniGames/MiniGamePreviewExporter.h"
 
+#include "App/OstrelApp.h"
 #include "MiniGames/MiniGameLibrary.h"
-#include "Shell/OstrelApp.h"
 #include "TestSupport.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 #include "MiniGames/MiniGameView.h"
 
 #include "Controller/ControllerModelFixture.h"
+#include "MiniGames/MiniGameCanvas.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
-#include "MiniGames/MiniGameViewCanvas.h"
 #include "MiniGames/MiniGameViewParts.h"
 #include "MiniGames/TestMiniGame.h"
 #include "Shell/GameInputBar.h"

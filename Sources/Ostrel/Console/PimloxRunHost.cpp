@@ -3,12 +3,12 @@
 // this run, and its link to the controller kept in step with the setup sheet and the program's end.
 #include "Console/PimloxRunHost.h"
 
+#include "Console/PimloxMiniRun.h"
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModel.h"
 #include "DuckHunt/DuckGameSession.h"
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 #include "MiniGames/MiniGameLibrary.h"
-#include "MiniGames/PimloxMiniRun.h"
 #include "Platform/UserDefaults.h"
 #include "Western/WesternGameSession.h"
 #include "Western/WesternGameView.h"

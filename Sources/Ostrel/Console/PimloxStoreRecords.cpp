@@ -46,27 +46,6 @@ PimloxUuid readUuid(const nlohmann::json& object, const char* key)
 
 } // namespace
 
-std::string_view name(ArcadeGame game)
-{
-    switch (game) {
-    case ArcadeGame::ducks:
-        return "ducks";
-    case ArcadeGame::western:
-        return "western";
-    case ArcadeGame::mini:
-        return "mini";
-    }
-    return "mini";
-}
-
-std::optional<ArcadeGame> parseArcadeGame(std::string_view raw)
-{
-    for (const ArcadeGame game : allArcadeGames)
-        if (name(game) == raw)
-            return game;
-    return std::nullopt;
-}
-
 std::string PimloxUuid::text() const
 {
     static constexpr char digits[] = "0123456789ABCDEF";

@@ -1,5 +1,7 @@
-// The console's plain records: catalog entries, game families, progress, the drawn game and results.
+// The console's plain records: progress, the drawn game and results (the catalog entry is in Common/PimloxGame.h).
 #pragma once
+
+#include "Common/PimloxGame.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,14 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The game family of a catalog entry; it decides which run host plays the game.
-enum class ArcadeGame { ducks, western, mini };
-
-inline constexpr std::array<ArcadeGame, 3> allArcadeGames { ArcadeGame::ducks, ArcadeGame::western, ArcadeGame::mini };
-[[nodiscard]] std::string_view name(ArcadeGame game);
-// Exact, case-sensitive match of the raw names; nullopt for anything else.
-[[nodiscard]] std::optional<ArcadeGame> parseArcadeGame(std::string_view raw);
 
 // A 128-bit identifier of one draw, written in the 36-character upper-case text form.
 struct PimloxUuid
@@ -36,24 +30,6 @@ namespace base64 {
 [[nodiscard]] std::string encode(const std::vector<std::uint8_t>& bytes);
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
 } // namespace base64
-
-// One catalog entry.
-struct PimloxGame
-{
-    std::string id;
-    std::string title;
-    std::string coverName;
-    std::int64_t unlockScore = 0;
-    ArcadeGame entryPoint = ArcadeGame::mini;
-    std::string tagline;
-    std::string instructions;
-
-    // The fixed catalog, built once on first use: the duck hunt, the saloon shootout, then the
-    // mini-games in library order. Defined on the application side, next to the mini-game library.
-    static const std::vector<PimloxGame>& catalog();
-
-    bool operator==(const PimloxGame&) const = default;
-};
 
 // What the console knows of one game.
 struct PimloxProgress

@@ -6,5 +6,5 @@ list(APPEND OSTREL_QT_SOURCES
     ${OSTREL_DIR}/DuckControls.cpp
     ${OSTREL_DIR}/DuckGameSession.cpp
     ${OSTREL_DIR}/DuckPlayfield.cpp
-    ${OSTREL_DIR}/GamesView.cpp
+    ${OSTREL_DIR}/DuckGameView.cpp
 )

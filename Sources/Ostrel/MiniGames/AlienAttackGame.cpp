@@ -2,7 +2,7 @@
 #include "MiniGames/AlienAttackGame.h"
 
 #include "Common/RulesMath.h"
-#include "MiniGames/MiniDrawExtras.h"
+#include "MiniGames/MiniPixels.h"
 #include "MiniGames/MiniRuleHelpers.h"
 
 #include <QPainter>

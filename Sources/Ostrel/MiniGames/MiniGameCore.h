@@ -1,7 +1,7 @@
 // The interface of one mini-game, the frame step every game shares, its catalog record, palette and pixel drawing.
 #pragma once
 
-#include "Console/PimloxStoreRecords.h"
+#include "Common/PimloxGame.h"
 #include "MiniGames/MiniState.h"
 
 #include <QColor>

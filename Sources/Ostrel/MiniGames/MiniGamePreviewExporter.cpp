@@ -1,8 +1,8 @@
 // Writes the mini-games' catalog file and one preview picture per game into a directory, with no window.
 #include "MiniGames/MiniGamePreviewExporter.h"
 
+#include "MiniGames/MiniGameCanvas.h"
 #include "MiniGames/MiniGameLibrary.h"
-#include "MiniGames/MiniGameViewCanvas.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -4,8 +4,8 @@
 
 #include "Common/RulesMath.h"
 #include "Controller/ControllerModel.h"
+#include "MiniGames/MiniGameCanvas.h"
 #include "MiniGames/MiniGameSession.h"
-#include "MiniGames/MiniGameViewCanvas.h"
 #include "MiniGames/MiniGameViewParts.h"
 #include "Shell/Fonts.h"
 #include "Shell/GameInputBar.h"

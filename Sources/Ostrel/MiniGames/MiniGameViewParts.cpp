@@ -2,8 +2,8 @@
 // two-line instructions and the console-style primary button.
 #include "MiniGames/MiniGameViewParts.h"
 
+#include "MiniGames/MiniGameCanvas.h"
 #include "MiniGames/MiniGameCore.h"
-#include "MiniGames/MiniGameViewCanvas.h"
 #include "Shell/Fonts.h"
 #include "Shell/Theme.h"
 

@@ -2,7 +2,7 @@
 #include "MiniGames/RallyGame.h"
 
 #include "Common/RulesMath.h"
-#include "MiniGames/MiniDrawRallyTennis.h"
+#include "MiniGames/MiniPixels.h"
 
 #include <QPainter>
 
@@ -276,7 +276,7 @@ bool multipleOf(double n, double m)
 
 void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
 {
-    PixelCanvas canvas(context);
+    MiniPixels canvas(context);
     const double d = state["distance"];
 
     canvas.fill(0, 0, 320, 180, groundColor);
@@ -349,8 +349,8 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
     std::vector<const MiniEntity*> ordered;
     ordered.reserve(std::min<std::size_t>(state.entities.size(), 4096));
     for (const MiniEntity& e : state.entities) {
-        if (std::isfinite(e.x) && std::isfinite(e.y) && e.x > PixelCanvas::minX && e.x < PixelCanvas::maxX
-            && e.y > PixelCanvas::minY && e.y < PixelCanvas::maxY)
+        if (std::isfinite(e.x) && std::isfinite(e.y) && e.x > MiniPixels::minX && e.x < MiniPixels::maxX
+            && e.y > MiniPixels::minY && e.y < MiniPixels::maxY)
             ordered.push_back(&e);
     }
     std::stable_sort(
@@ -397,51 +397,53 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
     drawHUD(canvas, state);
 }
 
-void RallyGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
+void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
 {
-    using Anchor = PixelCanvas::Anchor;
+    using Anchor = MiniPixels::Anchor;
     const QColor plainWhite(Qt::white);
 
     canvas.fill(0, 0, 320, 19, MiniPalette::ink());
     canvas.fill(0, 18, 320, 1, MiniPalette::red());
-    canvas.text(QStringLiteral("RALLY"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
-    canvas.text(PixelCanvas::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
-    canvas.text(QStringLiteral("LIFE"), 6, MiniPalette::cyan(), 115, 6, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("RALLY"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
+    canvas.scaledText(MiniPixels::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("LIFE"), 6, MiniPalette::cyan(), 115, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i) {
         const bool alive = i < state.lives;
         canvas.fill(137 + 9 * i, 5, 6, 8, alive ? MiniPalette::red() : MiniPalette::navy());
         canvas.fill(139 + 9 * i, 6, 2, 2, alive ? MiniPalette::white() : MiniPalette::navy());
     }
     const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
-    canvas.text(QStringLiteral("TIME ") + PixelCanvas::number(timeLeft), 8, MiniPalette::yellow(), 205, 5, Anchor::topLeading);
-    canvas.text(PixelCanvas::number(PixelCanvas::whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4, Anchor::topTrailing);
-    canvas.text(QStringLiteral("KM/H"), 5, MiniPalette::cyan(), 295, 6, Anchor::topLeading);
+    canvas.scaledText(
+        QStringLiteral("TIME ") + MiniPixels::number(timeLeft), 8, MiniPalette::yellow(), 205, 5, Anchor::topLeading);
+    canvas.scaledText(MiniPixels::number(MiniPixels::whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4,
+        Anchor::topTrailing);
+    canvas.scaledText(QStringLiteral("KM/H"), 5, MiniPalette::cyan(), 295, 6, Anchor::topLeading);
 
     canvas.fill(0, 168, 320, 12, MiniPalette::ink());
-    canvas.text(QStringLiteral("TURBO"), 6, MiniPalette::cyan(), 5, 171, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("TURBO"), 6, MiniPalette::cyan(), 5, 171, Anchor::topLeading);
     const double cooldown = state["cooldown"];
     canvas.fill(34, 172, 47, 4, MiniPalette::navy());
     canvas.fill(34, 172, 47 * (1 - std::min(cooldown / 4.8, 1.0)), 4,
         state["boost"] > 0 ? MiniPalette::orange() : MiniPalette::cyan());
     if (cooldown > 0)
-        canvas.text(QStringLiteral("CHARGE"), 6, MiniPalette::red(), 86, 171, Anchor::topLeading);
+        canvas.scaledText(QStringLiteral("CHARGE"), 6, MiniPalette::red(), 86, 171, Anchor::topLeading);
     else
-        canvas.text(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), 86, 171, Anchor::topLeading);
+        canvas.scaledText(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), 86, 171, Anchor::topLeading);
     const std::int64_t stage = std::min<std::int64_t>(
         rules::addSaturating(rules::toInt64(std::floor(state.elapsed / 30)), std::int64_t(1)), 3);
-    canvas.text(
-        QStringLiteral("STAGE ") + PixelCanvas::number(stage) + QStringLiteral("/3"), 6, plainWhite, 143, 171, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("STAGE ") + MiniPixels::number(stage) + QStringLiteral("/3"), 6, plainWhite, 143,
+        171, Anchor::topLeading);
     canvas.fill(212, 172, 99, 4, MiniPalette::navy());
     canvas.fill(212, 172, 99 * std::min(state.elapsed / state.duration, 1.0), 4, MiniPalette::yellow());
 
     if (state.elapsed < state.messageUntil) {
-        const double w = std::min(4.4 * PixelCanvas::characterCount(state.message) + 12, 258.0);
+        const double w = std::min(4.4 * MiniPixels::characterCount(state.message) + 12, 258.0);
         canvas.fill(160 - w / 2, 24, w, 14, MiniDraw::withOpacity(MiniPalette::ink(), 0.9));
-        canvas.text(QString::fromStdString(state.message), 7, MiniPalette::yellow(), 160, 28, Anchor::top);
+        canvas.scaledText(QString::fromStdString(state.message), 7, MiniPalette::yellow(), 160, 28, Anchor::top);
     }
 }
 
-void RallyGame::car(PixelCanvas& canvas, double x, double y, const QColor& color, bool player) const
+void RallyGame::car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const
 {
     canvas.fill(x - 6, y - 8, 14, 21, MiniDraw::withOpacity(MiniPalette::ink(), 0.4));
     const QColor tinted = MiniDraw::withOpacity(color, 0.65);
@@ -481,7 +483,7 @@ void RallyGame::car(PixelCanvas& canvas, double x, double y, const QColor& color
     }
 }
 
-void RallyGame::tree(PixelCanvas& canvas, double x, double y, int variant) const
+void RallyGame::tree(MiniPixels& canvas, double x, double y, int variant) const
 {
     canvas.fill(x + 1, y + 6, 12, 4, MiniDraw::withOpacity(MiniPalette::ink(), 0.3));
     canvas.fill(x + 5, y + 1, 3, 10, trunkColor);

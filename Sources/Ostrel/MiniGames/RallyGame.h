@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-class PixelCanvas;
+class MiniPixels;
 class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them, so they
@@ -60,9 +60,9 @@ struct RallyGame
 
     // Drawing layers, public so that tests can paint one piece alone.
     // The score bar at the top, the status bar at the bottom and the banner.
-    void drawHUD(PixelCanvas& canvas, const MiniState& state) const;
+    void drawHUD(MiniPixels& canvas, const MiniState& state) const;
     // One car centred at (x, y); the player's has yellow lamps, a white stripe and a dark bumper bar.
-    void car(PixelCanvas& canvas, double x, double y, const QColor& color, bool player) const;
+    void car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const;
     // One tree whose crown starts at (x, y - 9) and trunk at (x + 5, y + 1); variant 0 is a pine, others round.
-    void tree(PixelCanvas& canvas, double x, double y, int variant) const;
+    void tree(MiniPixels& canvas, double x, double y, int variant) const;
 };

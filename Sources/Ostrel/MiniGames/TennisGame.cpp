@@ -2,7 +2,7 @@
 #include "MiniGames/TennisGame.h"
 
 #include "Common/RulesMath.h"
-#include "MiniGames/MiniDrawRallyTennis.h"
+#include "MiniGames/MiniPixels.h"
 
 #include <QPainter>
 
@@ -310,7 +310,7 @@ double project(double x, double y)
 
 void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
 {
-    PixelCanvas canvas(context);
+    MiniPixels canvas(context);
     const double phase = state["phase"];
 
     canvas.fill(0, 0, 320, 180, backgroundColor);
@@ -348,7 +348,7 @@ void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput
         canvas.blockLine(zx - 10, 149, zx - 10, 146, 1, zone);
         canvas.blockLine(zx + 10, 149, zx + 10, 146, 1, zone);
         if (late)
-            canvas.text(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), zx, 158, PixelCanvas::Anchor::top);
+            canvas.scaledText(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), zx, 158, MiniPixels::Anchor::top);
     }
 
     player(canvas, project(state["opponentX"], 54), 55, MiniPalette::cyan(), state["opponentSwing"] > 0, -1, 0.8);
@@ -380,7 +380,7 @@ void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput
     drawHUD(canvas, state);
 }
 
-void TennisGame::drawCrowd(PixelCanvas& canvas, const MiniState& state) const
+void TennisGame::drawCrowd(MiniPixels& canvas, const MiniState& state) const
 {
     canvas.fill(0, 18, 320, 26, standsColor);
 
@@ -429,7 +429,7 @@ void TennisGame::drawCrowd(PixelCanvas& canvas, const MiniState& state) const
     canvas.fill(286, 73, 4, 4, spectatorSkin);
 }
 
-void TennisGame::drawNet(PixelCanvas& canvas) const
+void TennisGame::drawNet(MiniPixels& canvas) const
 {
     canvas.fill(73, 90, 173, 11, MiniDraw::withOpacity(MiniPalette::ink(), 0.5));
     const QColor mesh = MiniDraw::withOpacity(MiniPalette::white(), 0.45);
@@ -443,7 +443,7 @@ void TennisGame::drawNet(PixelCanvas& canvas) const
     canvas.blockLine(netLeft, 104, netRight, 104, 2, MiniDraw::withOpacity(MiniPalette::ink(), 0.25));
 }
 
-void TennisGame::drawBall(PixelCanvas& canvas, const MiniState& state) const
+void TennisGame::drawBall(MiniPixels& canvas, const MiniState& state) const
 {
     const double ballY = state["ballY"];
     const double sx = project(state["ballX"], ballY);
@@ -458,7 +458,7 @@ void TennisGame::drawBall(PixelCanvas& canvas, const MiniState& state) const
 }
 
 void TennisGame::player(
-    PixelCanvas& canvas, double x, double y, const QColor& shirt, bool swinging, double facing, double scale) const
+    MiniPixels& canvas, double x, double y, const QColor& shirt, bool swinging, double facing, double scale) const
 {
     const double s = scale;
     const double f = facing;
@@ -506,40 +506,42 @@ void TennisGame::player(
     }
 }
 
-void TennisGame::drawHUD(PixelCanvas& canvas, const MiniState& state) const
+void TennisGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
 {
-    using Anchor = PixelCanvas::Anchor;
+    using Anchor = MiniPixels::Anchor;
     const double phase = state["phase"];
 
     canvas.fill(0, 0, 320, 18, MiniPalette::ink());
-    canvas.text(QStringLiteral("TENNIS"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
-    canvas.text(PixelCanvas::number(state.score, "%05lld"), 8, QColor(Qt::white), 60, 5, Anchor::topLeading);
-    canvas.text(
-        QStringLiteral("PTS ") + PixelCanvas::number(PixelCanvas::whole(state["points"])), 6, MiniPalette::cyan(), 111, 6, Anchor::topLeading);
-    canvas.text(QStringLiteral("LIFE"), 6, MiniPalette::white(), 160, 6, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("TENNIS"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
+    canvas.scaledText(MiniPixels::number(state.score, "%05lld"), 8, QColor(Qt::white), 60, 5, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("PTS ") + MiniPixels::number(MiniPixels::whole(state["points"])), 6,
+        MiniPalette::cyan(), 111, 6, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("LIFE"), 6, MiniPalette::white(), 160, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i)
         canvas.disc(189 + 9 * i, 9, 2, i < state.lives ? MiniPalette::yellow() : MiniPalette::navy());
     const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
-    canvas.text(QStringLiteral("TIME ") + PixelCanvas::number(timeLeft), 8, MiniPalette::yellow(), 313, 5, Anchor::topTrailing);
+    canvas.scaledText(
+        QStringLiteral("TIME ") + MiniPixels::number(timeLeft), 8, MiniPalette::yellow(), 313, 5, Anchor::topTrailing);
     canvas.fill(0, 17, 320, 1, MiniPalette::green());
 
     canvas.fill(0, 167, 320, 13, MiniPalette::ink());
-    canvas.text(QStringLiteral("COMBO ") + PixelCanvas::number(PixelCanvas::whole(state["combo"])) + QStringLiteral("/5"), 6, MiniPalette::cyan(),
-        5, 171, Anchor::topLeading);
-    canvas.text(QStringLiteral("BOUNCE"), 6, MiniPalette::white(), 86, 171, Anchor::topLeading);
+    canvas.scaledText(
+        QStringLiteral("COMBO ") + MiniPixels::number(MiniPixels::whole(state["combo"])) + QStringLiteral("/5"), 6,
+        MiniPalette::cyan(), 5, 171, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("BOUNCE"), 6, MiniPalette::white(), 86, 171, Anchor::topLeading);
     // The bar stands for the flight progress 0 ... 1.1; the green zone is the hit window from 0.8.
     canvas.fill(121, 171, 91, 5, MiniPalette::navy());
     canvas.fill(187, 171, 25, 5, MiniDraw::withOpacity(MiniPalette::green(), 0.65));
     canvas.fill(198, 171, 5, 5, MiniPalette::yellow());
     if (phase == 1)
         canvas.fill(121 + 91 * std::min(progress(state), 1.1) / 1.1, 169, 2, 9, MiniPalette::white());
-    canvas.text(phase != 0 ? QStringLiteral("TAP IN GREEN") : QStringLiteral("NEXT SERVE"), 6, MiniPalette::yellow(),
-        313, 171, Anchor::topTrailing);
+    canvas.scaledText(phase != 0 ? QStringLiteral("TAP IN GREEN") : QStringLiteral("NEXT SERVE"), 6,
+        MiniPalette::yellow(), 313, 171, Anchor::topTrailing);
 
     if (state.elapsed < state.messageUntil) {
-        const double w = std::min(4.2 * PixelCanvas::characterCount(state.message) + 12, 294.0);
+        const double w = std::min(4.2 * MiniPixels::characterCount(state.message) + 12, 294.0);
         canvas.fill(160 - w / 2, 25, w, 13, MiniDraw::withOpacity(MiniPalette::ink(), 0.93));
-        canvas.text(QString::fromStdString(state.message), 6.5, MiniPalette::yellow(), 160, 28, Anchor::top);
+        canvas.scaledText(QString::fromStdString(state.message), 6.5, MiniPalette::yellow(), 160, 28, Anchor::top);
     }
 }
 

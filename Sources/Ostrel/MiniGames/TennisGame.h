@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-class PixelCanvas;
+class MiniPixels;
 class QPainter;
 
 // An immutable settings record. The rules are const member functions over the MiniState handed to them (named
@@ -53,14 +53,14 @@ struct TennisGame
 
     // Drawing layers, public so that tests can paint one piece alone.
     // Stands with the crowd, the wall, the bushes on the left and the side chair on the right.
-    void drawCrowd(PixelCanvas& canvas, const MiniState& state) const;
+    void drawCrowd(MiniPixels& canvas, const MiniState& state) const;
     // The net across the middle; it depends on nothing in the state.
-    void drawNet(PixelCanvas& canvas) const;
+    void drawNet(MiniPixels& canvas) const;
     // The ball above its shadow, with a short trail behind its flight.
-    void drawBall(PixelCanvas& canvas, const MiniState& state) const;
+    void drawBall(MiniPixels& canvas, const MiniState& state) const;
     // One figure standing on its feet point (x, y), racket on the side of `facing` (+1 right, -1 left).
     void player(
-        PixelCanvas& canvas, double x, double y, const QColor& shirt, bool swinging, double facing, double scale) const;
+        MiniPixels& canvas, double x, double y, const QColor& shirt, bool swinging, double facing, double scale) const;
     // The top and bottom bars and the banner.
-    void drawHUD(PixelCanvas& canvas, const MiniState& state) const;
+    void drawHUD(MiniPixels& canvas, const MiniState& state) const;
 };

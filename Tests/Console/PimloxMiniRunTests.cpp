@@ -1,6 +1,6 @@
 // The console's host of a mini-game run: seeding, checkpoint restore, the store wiring that only counts for the
 // drawn game's own run, the resume after the screen appears, and re-attaching when the setup sheet closes.
-#include "MiniGames/PimloxMiniRun.h"
+#include "Console/PimloxMiniRun.h"
 
 #include "Common/StrictJson.h"
 #include "Console/PimloxStore.h"

@@ -1,19 +1,39 @@
 // Pixel-art drawing of one mini-game frame, bounded against extreme restored values.
-#include "MiniGames/MiniDrawExtras.h"
+#include "MiniGames/MiniPixels.h"
 
 #include "Common/RulesMath.h"
 #include "MiniGames/MiniGameCore.h"
+#include "Shell/Fonts.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace {
+
+// Scaled labels are laid out at this many times their size and drawn scaled back, so that fractional sizes (6.5)
+// work on every paint device and advances are not rounded to whole device pixels of the small size.
+constexpr double textOversample = 8;
+
+// The boundaries of the text's grapheme clusters, its start and end included.
+std::vector<qsizetype> characterBoundaries(const QString& text)
+{
+    std::vector<qsizetype> bounds { 0 };
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    while (finder.toNextBoundary() > 0)
+        bounds.push_back(finder.position());
+    if (bounds.back() != text.size())
+        bounds.push_back(text.size());
+    return bounds;
+}
 
 // A size rounded up; negative or not a number becomes 0.
 double wholeSize(double size)
@@ -199,6 +219,65 @@ void MiniPixels::text(const QString& text, double x, double y, int size, const Q
     m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.drawText(QPointF(left, y + metrics.ascent()), text);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+QFont MiniPixels::scaledLabelFont(double size)
+{
+    QFont font = Fonts::mono(size);
+    // JetBrains Mono's heaviest face (extra bold) stands in for the black weight.
+    font.setWeight(QFont::Black);
+    return font;
+}
+
+void MiniPixels::scaledText(const QString& text, double size, const QColor& color, double x, double y, Anchor anchor)
+{
+    noteWork();
+    if (!std::isfinite(x) || !std::isfinite(y) || !(size > 0) || text.isEmpty())
+        return;
+    // Fonts exist only with a GUI application; without one (a bare rules tool) the shapes still draw.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QString shown = text;
+    if (text.size() > mostTextCharacters) {
+        const std::vector<qsizetype> bounds = characterBoundaries(text);
+        const qsizetype count = qsizetype(bounds.size()) - 1;
+        if (count > mostTextCharacters) {
+            const qsizetype first = (count - mostTextCharacters) / 2;
+            const qsizetype from = bounds[std::size_t(first)];
+            const qsizetype to = bounds[std::size_t(first + mostTextCharacters)];
+            shown = text.mid(from, to - from);
+        }
+    }
+    const QFont font = scaledLabelFont(std::round(size * textOversample));
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(shown) / textOversample;
+    double left = x;
+    if (anchor == Anchor::top)
+        left = x - width / 2;
+    else if (anchor == Anchor::topTrailing)
+        left = x - width;
+    const double baseline = y + metrics.ascent() / textOversample;
+
+    m_painter.save();
+    m_painter.translate(left, baseline);
+    m_painter.scale(1 / textOversample, 1 / textOversample);
+    m_painter.setFont(font);
+    m_painter.setPen(color);
+    m_painter.drawText(QPointF(0, 0), shown);
+    m_painter.restore();
+}
+
+int MiniPixels::characterCount(const std::string& text)
+{
+    const QString string = QString::fromStdString(text);
+    return int(std::min<std::size_t>(characterBoundaries(string).size() - 1, std::size_t(1) << 30));
+}
+
+QString MiniPixels::number(std::int64_t value, const char* format)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<long long>(value));
+    return QString::fromLatin1(text);
 }
 
 std::int64_t MiniPixels::whole(double value)

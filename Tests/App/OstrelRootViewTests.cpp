@@ -1,6 +1,6 @@
 // The root view owns the one console store and shows the console, which greets a pending game with
 // its briefing at start-up.
-#include "Shell/OstrelRootView.h"
+#include "App/OstrelRootView.h"
 
 #include "Console/PimloxConsoleView.h"
 #include "Console/PimloxStore.h"

@@ -1,5 +1,5 @@
 // The view of one mini-game state: scaling, background, the game's drawing and the optional crosshair.
-#include "MiniGames/MiniGameViewCanvas.h"
+#include "MiniGames/MiniGameCanvas.h"
 
 #include "Common/RulesMath.h"
 #include "Platform/RepaintPacer.h"

@@ -1,5 +1,5 @@
 // The program's command line: the preview-export switch, its exit codes and its one error line.
-#include "Shell/OstrelApp.h"
+#include "App/OstrelApp.h"
 
 #include "TestSupport.h"
 

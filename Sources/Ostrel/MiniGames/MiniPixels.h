@@ -1,4 +1,5 @@
 // Pixel-art drawing of one mini-game frame: rectangles on whole units, discs, block lines, pixel maps and labels.
+// (Resources/ArtGen/PixelCanvas.h is another job: it writes pixels into build-time pictures, with no view size.)
 #pragma once
 
 #include "MiniGames/MiniState.h"
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +46,9 @@ public:
     static constexpr int mostRadius = 400;
     // Far more squares than any line across the playfield needs.
     static constexpr int mostLineSteps = 4096;
+    // Far more characters than fit across the playfield; a longer scaled text keeps its middle ones (the only
+    // ones that can show for a centred text).
+    static constexpr int mostTextCharacters = 256;
 
     explicit MiniPixels(QPainter& painter);
     ~MiniPixels();
@@ -65,8 +70,15 @@ public:
     void frame(double x, double y, double w, double h, const QColor& color, double width);
     // A filled polygon (the one shape that is not made of rectangles).
     void polygon(std::initializer_list<QPointF> corners, const QColor& color);
-    // A label in the monospaced face of black weight, `size` playfield units high.
+    // The two label styles place their glyphs differently and each game's pictures depend on its own, so both
+    // stay. A label in the monospaced face of black weight, `size` playfield units high, drawn as antialiased
+    // outlines (block breaker, marble run, alien attack, hoops).
     void text(const QString& text, double x, double y, int size, const QColor& color, Anchor anchor);
+    // A label in the shell's monospaced face (scaledLabelFont) at any size, fractional ones included, laid out
+    // at eight times the size and drawn scaled back so advances are not rounded to whole device pixels of the
+    // small size (rally, tennis). `x`, `y` is where the anchor of the text's box (its advance width by its line
+    // height) sits. Without a GUI application there are no fonts and nothing is drawn.
+    void scaledText(const QString& text, double size, const QColor& color, double x, double y, Anchor anchor);
 
     [[nodiscard]] QPainter& painter() { return m_painter; }
 
@@ -77,6 +89,12 @@ public:
 
     // The monospaced black-weight face of the game labels at a size in playfield units.
     [[nodiscard]] static QFont labelFont(int size);
+    // The face of the scaled labels: the shell's monospaced font at `size` units, black weight.
+    [[nodiscard]] static QFont scaledLabelFont(double size);
+    // The number of user-perceived characters (grapheme clusters) of a UTF-8 text.
+    [[nodiscard]] static int characterCount(const std::string& text);
+    // A label's digits, printf-formatted.
+    [[nodiscard]] static QString number(std::int64_t value, const char* format = "%lld");
     // The entities a frame draws: at most as many as a valid state may hold, so a damaged list cannot stall it.
     [[nodiscard]] static std::span<const MiniEntity> drawable(const std::vector<MiniEntity>& entities)
     {

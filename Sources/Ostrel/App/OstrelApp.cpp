@@ -1,11 +1,11 @@
 // The program's frame: entry, the export switch, the one window, and the orderly stop.
-#include "Shell/OstrelApp.h"
+#include "App/OstrelApp.h"
 
+#include "App/OstrelRootView.h"
 #include "Controller/ControllerModel.h"
 #include "MiniGames/MiniGamePreviewExporter.h"
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
-#include "Shell/OstrelRootView.h"
 #include "Shell/Theme.h"
 
 #include <QApplication>

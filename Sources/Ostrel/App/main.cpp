@@ -1,5 +1,5 @@
 // Program entry of the Pimlox arcade.
-#include "Shell/OstrelApp.h"
+#include "App/OstrelApp.h"
 
 int main(int argc, char** argv)
 {

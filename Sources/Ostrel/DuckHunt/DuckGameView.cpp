@@ -1,14 +1,14 @@
 // The duck hunt screen: header (leave, title, pause), the board with the playfield, its cards
 // and the heads-up display, and the control strip.
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 
 #include "Controller/ControllerModel.h"
 #include "DuckHunt/DuckControls.h"
-#include "Shell/ShellControls.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "DuckHunt/DuckPlayfield.h"
 #include "Shell/Fonts.h"
 #include "Shell/Icons.h"
+#include "Shell/ShellControls.h"
 #include "Shell/Theme.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The window's root view: the screen content, at least 1000 × 720, on black.
-#include "Shell/OstrelRootView.h"
+#include "App/OstrelRootView.h"
 
 #include "Console/PimloxConsoleView.h"
 #include "Console/PimloxStore.h"

@@ -1,6 +1,6 @@
 // The mini-game canvas: the playfield's scaling, background, the game's drawing, the crosshair and its
 // accessible description.
-#include "MiniGames/MiniGameViewCanvas.h"
+#include "MiniGames/MiniGameCanvas.h"
 
 #include "MiniGames/MiniGameLibrary.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 // Tooltips in the window's dark appearance: an opaque box whose text stands out from it, drawn
 // the same whether or not the desktop composites translucent windows.
-#include "Shell/OstrelApp.h"
+#include "App/OstrelApp.h"
 
 #include "TestSupport.h"
 

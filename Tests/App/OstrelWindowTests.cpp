@@ -1,16 +1,16 @@
 // The one window and the orderly stop of the controller when the program quits.
-#include "Shell/OstrelApp.h"
+#include "App/OstrelApp.h"
 
+#include "App/OstrelRootView.h"
 #include "Console/PimloxConsoleView.h"
 #include "Console/PimloxGameCard.h"
 #include "Console/PimloxRunHost.h"
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModel.h"
 #include "DuckHunt/DuckGameSession.h"
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 #include "Platform/ReduceMotion.h"
 #include "Platform/UserDefaults.h"
-#include "Shell/OstrelRootView.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>

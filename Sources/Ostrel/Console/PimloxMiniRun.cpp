@@ -1,5 +1,5 @@
 // The console's host of one mini-game run: session, checkpoint restore, store wiring and the screen.
-#include "MiniGames/PimloxMiniRun.h"
+#include "Console/PimloxMiniRun.h"
 
 #include "Console/PimloxStore.h"
 #include "Controller/ControllerModel.h"
