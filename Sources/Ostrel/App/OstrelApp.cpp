@@ -7,6 +7,7 @@
 #include "Platform/TerminationSignals.h"
 #include "Platform/UserDefaults.h"
 #include "Shell/Theme.h"
+#include "Shell/WindowToolTips.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -60,6 +61,7 @@ int OstrelApp::main(int argc, char** argv)
         QApplication::setApplicationName(QStringLiteral("Pimlox"));
         QApplication::setApplicationDisplayName(QStringLiteral("Pimlox"));
         applyDarkAppearance(application);
+        WindowToolTips::install(application);
         OstrelApp app;
         app.exec();
     }
