@@ -11,6 +11,8 @@
 #include "Platform/ReduceMotion.h"
 #include "Platform/UserDefaults.h"
 
+#include "ScreenBenchSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -24,26 +26,7 @@
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "console-home-paint-bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
-// No microphone: the home never starts listening, but the controller wants a capture to hold.
-class SilentCapture final : public ControllerCapture
-{
-public:
-    void start(std::uint32_t, double) override { }
-    void stop() override { }
-    void updateThreshold(double) override { }
-};
 
 // A console on its home, every cover loaded, with some progress so every card form shows.
 struct Home
@@ -58,7 +41,7 @@ struct Home
     {
         ReduceMotion::setOverride(false);
         ControllerModel::Services services;
-        services.capture = std::make_unique<SilentCapture>();
+        services.capture = std::make_unique<screenbench::NoCapture>();
         services.availableInputs = [] { return std::vector<InputDevice> {}; };
         services.defaultInput = [] { return std::uint32_t(0); };
         controller = std::make_unique<ControllerModel>(std::move(services));
@@ -106,7 +89,7 @@ QImage target(QSize size, double ratio)
 
 void fullRepaint(benchmark::State& state)
 {
-    application();
+    screenbench::app();
     const QSize size(int(state.range(0)), int(state.range(1)));
     const double ratio = double(state.range(2));
     Home home(size / ratio);
@@ -124,7 +107,7 @@ void fullRepaint(benchmark::State& state)
 // moves the wall on screen, and then the whole wall area is painted again.
 void driftMove(benchmark::State& state)
 {
-    application();
+    screenbench::app();
     const QSize size(int(state.range(0)), int(state.range(1)));
     const double ratio = double(state.range(2));
     Home home(size / ratio);

@@ -14,6 +14,8 @@
 #include "Western/WesternGameSession.h"
 #include "Western/WesternGameView.h"
 
+#include "ScreenBenchSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -27,22 +29,6 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "pimlox-bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* instance = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // The offscreen platform reports every window it cannot size; that is no news here.
-        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
-            if (!message.contains(QLatin1String("propagateSizeHints")))
-                std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-        });
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
-}
 
 // Cues play nowhere: the bench measures painting, not a sound server.
 class SilentPlayer final : public SoundPlayer
@@ -54,20 +40,13 @@ public:
     void stop() override { }
 };
 
-class NoCapture final : public ControllerCapture
-{
-public:
-    void start(std::uint32_t, double) override { }
-    void stop() override { }
-    void updateThreshold(double) override { }
-};
 
 // A controller in mouse mode on fakes, aiming a little off centre.
 std::unique_ptr<ControllerModel> mouseController()
 {
     ControllerModel::Services services;
     services.makeMotion = [] { return std::make_unique<FakeHeadphoneMotion>(); };
-    services.capture = std::make_unique<NoCapture>();
+    services.capture = std::make_unique<screenbench::NoCapture>();
     services.microphonePermission
         = std::make_shared<FakeMicrophonePermission>(MicrophonePermission::Status::authorized);
     services.scheduler = std::make_shared<FakeControllerScheduler>();
@@ -107,7 +86,7 @@ QSize windowSize(const benchmark::State& bench)
 
 void BM_DuckHuntScreen(benchmark::State& bench)
 {
-    app();
+    screenbench::app();
     SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
@@ -122,7 +101,7 @@ void BM_DuckHuntScreen(benchmark::State& bench)
 
 void BM_SaloonScreen(benchmark::State& bench)
 {
-    app();
+    screenbench::app();
     SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
@@ -137,7 +116,7 @@ void BM_SaloonScreen(benchmark::State& bench)
 
 void miniGameScreen(benchmark::State& bench, const std::string& id)
 {
-    app();
+    screenbench::app();
     const auto controller = mouseController();
     MiniGameSession session(*MiniGameLibrary::game(id), 5);
     MiniGameView screen(

@@ -10,6 +10,8 @@
 #include "Shell/AimSurface.h"
 #include "Shell/ControllerView.h"
 
+#include "ScreenBenchSupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -36,20 +38,6 @@ void wait(int ms)
     loop.exec();
 }
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "pimlox-bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* instance = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* application = new QApplication(argc, argv);
-        OstrelApp::applyDarkAppearance(*application);
-        return application;
-    }();
-    return *instance;
-}
 
 // User and system time of this process in seconds, as /proc/self/stat counts it.
 double processorSeconds()
@@ -94,7 +82,7 @@ double runSeconds()
 // frame has something new to show.
 void BM_SetupSheetIdle(benchmark::State& bench)
 {
-    app();
+    screenbench::app();
     QTemporaryDir dir;
     UserDefaults defaults(dir.path() + "/frames.ini");
     ControllerModel model;

@@ -8,6 +8,8 @@
 #include "Shell/AimSurface.h"
 #include "Shell/ControllerView.h"
 
+#include "ScreenBenchSupport.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -20,20 +22,6 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "pimlox-bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* instance = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        auto* application = new QApplication(argc, argv);
-        OstrelApp::applyDarkAppearance(*application);
-        return application;
-    }();
-    return *instance;
-}
 
 // The program's window with the sheet open, in mouse mode with a few fresh shot marks so the
 // range draws its crosshair, marks and hint as well as its grid.
@@ -47,7 +35,7 @@ struct SheetWindow
 
     explicit SheetWindow(QSize size)
     {
-        app();
+        screenbench::app();
         defaults = std::make_unique<UserDefaults>(dir.path() + "/bench.ini");
         model = std::make_unique<ControllerModel>();
         model->setMouseMode(true);
@@ -115,7 +103,7 @@ void BM_SetupSheetRangeFrame(benchmark::State& bench)
 // The setup screen alone at the window's whole size: the largest test range it is drawn with.
 void BM_ControllerViewFullRepaint(benchmark::State& bench)
 {
-    app();
+    screenbench::app();
     static std::map<std::pair<int, int>, std::unique_ptr<ControllerView>> views;
     static ControllerModel model;
     const QSize size = sizeOf(bench);

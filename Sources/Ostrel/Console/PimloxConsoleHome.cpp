@@ -21,16 +21,6 @@ namespace {
 
 using Symbol = PimloxSymbols::Symbol;
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    return label;
-}
-
 // A bar with a yellow line along one edge.
 class Bar : public QWidget
 {
@@ -245,8 +235,8 @@ QWidget* PimloxConsoleHome::buildHeader()
     counterRow->addWidget(new TrophyView(counter), 0, Qt::AlignVCenter);
     auto* numbers = new QHBoxLayout;
     numbers->setSpacing(6);
-    m_parts.unlocked = makeLabel(QString(), PimloxStyle::label(26), PimloxStyle::yellow(), counter);
-    m_parts.total = makeLabel(QString(), PimloxStyle::label(17), Qt::white, counter);
+    m_parts.unlocked = PimloxStyle::text(QString(), PimloxStyle::label(26), PimloxStyle::yellow(), counter);
+    m_parts.total = PimloxStyle::text(QString(), PimloxStyle::label(17), Qt::white, counter);
     numbers->addWidget(m_parts.unlocked, 0, Qt::AlignBaseline);
     numbers->addWidget(m_parts.total, 0, Qt::AlignBaseline);
     counterRow->addLayout(numbers);
@@ -286,7 +276,7 @@ QWidget* PimloxConsoleHome::buildFooter()
     arrows->setAttribute(Qt::WA_TransparentForMouseEvents);
     arrows->setCursor(Qt::ArrowCursor);
     row->addWidget(arrows);
-    row->addWidget(makeLabel(QStringLiteral("DRAG TO EXPLORE"), PimloxStyle::label(10, 0.7), ink, footer));
+    row->addWidget(PimloxStyle::text(QStringLiteral("DRAG TO EXPLORE"), PimloxStyle::label(10, 0.7), ink, footer));
     row->addStretch(1);
     m_parts.calibrate = new PimloxPaintedButton(QSize(130, 34), {}, footer);
     m_parts.calibrate->setToolTip(

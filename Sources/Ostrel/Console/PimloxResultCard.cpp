@@ -24,13 +24,7 @@ namespace {
 
 QLabel* text(const QString& value, const QFont& font, const QColor& colour, QWidget* parent)
 {
-    auto* label = new QLabel(value, parent);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
+    return PimloxStyle::text(value, font, colour, parent, Qt::AlignCenter);
 }
 
 // A symbol at a font size, as a small fixed square.

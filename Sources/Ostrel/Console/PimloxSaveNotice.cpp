@@ -8,21 +8,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel* line(const QString& value, const QFont& font, const QColor& colour, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setFont(font);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    label->setAlignment(Qt::AlignCenter);
-    return label;
-}
-
-} // namespace
-
 PimloxSaveNotice::PimloxSaveNotice(QWidget* parent)
     : QWidget(parent)
 {
@@ -31,8 +16,10 @@ PimloxSaveNotice::PimloxSaveNotice(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 12, 22, 12);
     layout->setSpacing(4);
-    layout->addWidget(line(QString::fromUtf8(headline), PimloxStyle::label(12, 1), PimloxStyle::red(), this));
-    layout->addWidget(line(QString::fromUtf8(detail), PimloxStyle::font(12), PimloxStyle::white(0.7), this));
+    layout->addWidget(PimloxStyle::text(
+        QString::fromUtf8(headline), PimloxStyle::label(12, 1), PimloxStyle::red(), this, Qt::AlignCenter));
+    layout->addWidget(PimloxStyle::text(
+        QString::fromUtf8(detail), PimloxStyle::font(12), PimloxStyle::white(0.7), this, Qt::AlignCenter));
     setCursor(Qt::PointingHandCursor);
 }
 

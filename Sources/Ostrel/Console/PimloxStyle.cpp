@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QImageReader>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -225,4 +226,17 @@ void PimloxButton::paintEvent(QPaintEvent*)
 bool PimloxButton::hitButton(const QPoint& pos) const
 {
     return QRect(0, 0, width(), height() - PimloxButtonStyle::ledge).contains(pos);
+}
+
+QLabel* PimloxStyle::text(
+    const QString& value, const QFont& font, const QColor& colour, QWidget* parent, Qt::Alignment alignment)
+{
+    auto* label = new QLabel(value, parent);
+    label->setFont(font);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    if (alignment)
+        label->setAlignment(alignment);
+    return label;
 }

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class QLabel;
 class QPainter;
 
 struct PimloxStyle
@@ -39,6 +40,10 @@ struct PimloxStyle
     // The file of the console picture `name` (PNG, folder "Pimlox"), or none. Touches the file
     // system on every call, so callers keep what they load.
     [[nodiscard]] static std::optional<QString> assetURL(const QString& name);
+
+    // A line of text in a face and colour, owned by `parent`.
+    static QLabel* text(const QString& value, const QFont& font, const QColor& colour, QWidget* parent,
+        Qt::Alignment alignment = {});
 };
 
 // The console logo: the "pimlox-logo" picture scaled to fit, else the yellow italic text with its
