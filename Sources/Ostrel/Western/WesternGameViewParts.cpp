@@ -216,9 +216,12 @@ void WesternPlayfield::draw(QPainter& p, QSizeF size, double now)
     // Backdrop: fills the playfield keeping its aspect; what overflows is cut off.
     const QImage backdrop = picture(QStringLiteral("saloon"));
     if (backdrop.width() > 1 && backdrop.height() > 1 && w > 0 && h > 0) {
-        const double scale = std::max(w / backdrop.width(), h / backdrop.height());
-        const QSizeF drawn(backdrop.width() * scale, backdrop.height() * scale);
-        p.drawImage(QRectF(QPointF((w - drawn.width()) / 2, (h - drawn.height()) / 2), drawn), backdrop);
+        // The same scaled picture every frame: scaled once per size, then copied.
+        m_backdrop.draw(p, size, backdrop.cacheKey(), [&](QPainter& layer) {
+            const double scale = std::max(w / backdrop.width(), h / backdrop.height());
+            const QSizeF drawn(backdrop.width() * scale, backdrop.height() * scale);
+            layer.drawImage(QRectF(QPointF((w - drawn.width()) / 2, (h - drawn.height()) / 2), drawn), backdrop);
+        });
     }
 
     const WesternEngine& engine = m_session.engine();
