@@ -107,6 +107,7 @@ private:
     QTimer* m_expiry;
     RepaintPacer* m_pacer;
     LayerCache m_backdrop;
+    QPainterPath m_boardClip; // while a paint event draws
 };
 
 // The board behind the picture and the HUD: a warm dark fill in a rounded rectangle.
