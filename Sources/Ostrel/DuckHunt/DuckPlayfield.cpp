@@ -7,6 +7,7 @@
 #include "DuckHunt/DuckArt.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "Platform/HostClock.h"
+#include "Platform/LayerCache.h"
 #include "Platform/RepaintPacer.h"
 #include "Shell/Fonts.h"
 #include "Shell/Theme.h"
@@ -232,10 +233,15 @@ void DuckPlayfield::draw(QPainter& painter, const QSizeF& size, const DuckHuntEn
     const double h = size.height();
     painter.save();
     painter.setClipRect(QRectF(QPointF(0, 0), size));
-    painter.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgbF(0.04f, 0.09f, 0.11f));
     // Pixel art scales without interpolation.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    drawMeadow(painter, size);
+    // The field and its meadow are the same in every frame; scaling the meadow anew each time was most of a
+    // frame's cost in a large window.
+    static LayerCache background;
+    background.draw(painter, size, DuckArt::image(QStringLiteral("meadow")).cacheKey(), [&size](QPainter& layer) {
+        layer.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgbF(0.04f, 0.09f, 0.11f));
+        drawMeadow(layer, size);
+    });
 
     if (engine.duck && drawable(engine.duck->position.x, engine.duck->position.y)) {
         const DuckHuntEngine::Duck& duck = *engine.duck;

@@ -200,11 +200,12 @@ void WesternPlayfield::scheduleExpiry()
 void WesternPlayfield::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPainterPath clip = SaloonBoard::clipFor(this);
-    if (!clip.isEmpty())
-        p.setClipPath(clip);
-    p.setClipRect(rect(), clip.isEmpty() ? Qt::ReplaceClip : Qt::IntersectClip);
+    p.setClipRect(rect());
+    // The board's rounded corners clip the picture; draw() applies them after the backdrop, which carries them
+    // in its cached copy, so the largest layer is copied under a plain rectangle.
+    m_boardClip = SaloonBoard::clipFor(this);
     draw(p, QSizeF(size()), HostClock::seconds());
+    m_boardClip = QPainterPath();
 }
 
 void WesternPlayfield::draw(QPainter& p, QSizeF size, double now)
@@ -216,10 +217,21 @@ void WesternPlayfield::draw(QPainter& p, QSizeF size, double now)
     // Backdrop: fills the playfield keeping its aspect; what overflows is cut off.
     const QImage backdrop = picture(QStringLiteral("saloon"));
     if (backdrop.width() > 1 && backdrop.height() > 1 && w > 0 && h > 0) {
-        const double scale = std::max(w / backdrop.width(), h / backdrop.height());
-        const QSizeF drawn(backdrop.width() * scale, backdrop.height() * scale);
-        p.drawImage(QRectF(QPointF((w - drawn.width()) / 2, (h - drawn.height()) / 2), drawn), backdrop);
+        // The same scaled picture every frame: scaled once per size, then copied.
+        const QRectF bounds = m_boardClip.boundingRect();
+        const qint64 content = backdrop.cacheKey() * 31
+            + qint64(qHash(QList<double> { bounds.x(), bounds.y(), bounds.width(), bounds.height() }));
+        m_backdrop.draw(p, size, content, [&](QPainter& layer) {
+            if (!m_boardClip.isEmpty())
+                layer.setClipPath(m_boardClip);
+            const double scale = std::max(w / backdrop.width(), h / backdrop.height());
+            const QSizeF drawn(backdrop.width() * scale, backdrop.height() * scale);
+            layer.drawImage(QRectF(QPointF((w - drawn.width()) / 2, (h - drawn.height()) / 2), drawn), backdrop);
+        });
     }
+
+    if (!m_boardClip.isEmpty())
+        p.setClipPath(m_boardClip, Qt::IntersectClip);
 
     const WesternEngine& engine = m_session.engine();
     for (const Target& t : engine.targets())

@@ -2,6 +2,7 @@
 // HUD widgets it is built from.
 #pragma once
 
+#include "Platform/LayerCache.h"
 #include "Western/WesternEngine.h"
 
 #include <QImage>
@@ -105,6 +106,8 @@ private:
     PictureSource m_pictures;
     QTimer* m_expiry;
     RepaintPacer* m_pacer;
+    LayerCache m_backdrop;
+    QPainterPath m_boardClip; // while a paint event draws
 };
 
 // The board behind the picture and the HUD: a warm dark fill in a rounded rectangle.

@@ -1,0 +1,32 @@
+// A picture layer that stays the same from frame to frame (a scaled backdrop), painted once per size, pixel
+// density, render hints and content into an image at device resolution and then copied pixel for pixel.
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QSizeF>
+
+#include <functional>
+
+class LayerCache
+{
+public:
+    // Paints `paint` (which draws from (0, 0) over `size` logical pixels) onto `painter`: from the cached image
+    // when the painter maps the layer onto whole device pixels with plain source-over blending, and otherwise
+    // (a rotated or fractionally placed painter, another blend mode, an opacity) directly, so the picture is
+    // always the one `paint` makes. The copy equals painting in place wherever the layer is opaque or empty,
+    // which a backdrop is; partly covered pixels would round differently. `content` names what `paint` draws; a new
+    // value paints the layer afresh.
+    void draw(QPainter& painter, QSizeF size, qint64 content, const std::function<void(QPainter&)>& paint);
+
+    // How many times the layer was painted into the cache (tests).
+    [[nodiscard]] int renders() const { return m_renders; }
+
+private:
+    QImage m_image;
+    QSizeF m_size;
+    qreal m_ratio = 0;
+    QPainter::RenderHints m_hints;
+    qint64 m_content = 0;
+    int m_renders = 0;
+};

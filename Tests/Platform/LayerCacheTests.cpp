@@ -1,0 +1,129 @@
+// A cached picture layer must be the very picture painting it in place makes, at every size and pixel density,
+// and must follow a change of what it shows.
+#include "Platform/LayerCache.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// A small pixel-art picture with a few colours, like a backdrop.
+QImage art()
+{
+    QImage image(37, 21, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixelColor(x, y, QColor((x * 37) % 256, (y * 53) % 256, ((x + y) * 11) % 256));
+    return image;
+}
+
+// Fills the field keeping the picture's proportions, overflow cut off: how the game screens draw a backdrop.
+void paintBackdrop(QPainter& painter, QSizeF size, const QImage& picture)
+{
+    const double scale = std::max(size.width() / picture.width(), size.height() / picture.height());
+    const QSizeF drawn(picture.width() * scale, picture.height() * scale);
+    painter.drawImage(
+        QRectF(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn), picture);
+}
+
+QImage canvas(QSize logical, qreal ratio)
+{
+    QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(QColor(20, 40, 60));
+    return image;
+}
+
+} // namespace
+
+TEST(LayerCache, CopyIsThePictureOfPaintingInPlaceAtEverySizeAndDensity)
+{
+    const QImage picture = art();
+    const std::vector<std::tuple<QSize, qreal, QPoint>> cases = {
+        { { 1280, 760 }, 1.0, { 0, 0 } },
+        { { 1000, 563 }, 1.0, { 7, 3 } },
+        { { 2560, 1440 }, 1.0, { 0, 0 } },
+        { { 640, 380 }, 2.0, { 0, 0 } },
+        { { 334, 188 }, 1.5, { 2, 4 } },
+    };
+    for (const auto& [size, ratio, offset] : cases) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height() << " at " << ratio);
+        // Beneath the layer a picture that must stay where the layer leaves it.
+        QImage direct = canvas(size + QSize(offset.x(), offset.y()), ratio);
+        QImage cached = direct;
+        {
+            QPainter painter(&direct);
+            painter.translate(offset);
+            painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size)));
+            paintBackdrop(painter, QSizeF(size), picture);
+        }
+        LayerCache cache;
+        for (int frame = 0; frame < 2; ++frame) {
+            QPainter painter(&cached);
+            painter.translate(offset);
+            painter.setClipRect(QRectF(QPointF(0, 0), QSizeF(size)));
+            cache.draw(painter, QSizeF(size), picture.cacheKey(),
+                [&](QPainter& layer) { paintBackdrop(layer, QSizeF(size), picture); });
+        }
+        EXPECT_EQ(cache.renders(), 1);
+        EXPECT_TRUE(cached == direct);
+    }
+}
+
+TEST(LayerCache, NewContentSizeOrHintsPaintTheLayerAfresh)
+{
+    QImage target = canvas({ 200, 100 }, 1.0);
+    LayerCache cache;
+    QColor colour = Qt::red;
+    const auto frame = [&](QSizeF size, qint64 content, bool smooth) {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        cache.draw(painter, size, content, [&](QPainter& layer) { layer.fillRect(QRectF(0, 0, 50, 50), colour); });
+    };
+    frame({ 200, 100 }, 1, false);
+    frame({ 200, 100 }, 1, false);
+    EXPECT_EQ(cache.renders(), 1);
+    colour = Qt::blue;
+    frame({ 200, 100 }, 2, false);
+    EXPECT_EQ(cache.renders(), 2);
+    EXPECT_EQ(target.pixelColor(10, 10), QColor(Qt::blue));
+    frame({ 150, 100 }, 2, false);
+    EXPECT_EQ(cache.renders(), 3);
+    frame({ 150, 100 }, 2, true);
+    EXPECT_EQ(cache.renders(), 4);
+}
+
+TEST(LayerCache, PainterThatCannotCopyPixelForPixelPaintsInPlace)
+{
+    const QImage picture = art();
+    const QSizeF size(300, 170);
+    for (const auto& setUp : std::vector<std::function<void(QPainter&)>> {
+             [](QPainter& p) { p.translate(0.5, 0.25); },
+             [](QPainter& p) { p.scale(1.5, 1.5); },
+             [](QPainter& p) { p.rotate(10); },
+             [](QPainter& p) { p.setOpacity(0.5); },
+             [](QPainter& p) { p.setCompositionMode(QPainter::CompositionMode_Multiply); },
+         }) {
+        QImage direct = canvas({ 500, 400 }, 1.0);
+        QImage cached = direct;
+        {
+            QPainter painter(&direct);
+            setUp(painter);
+            paintBackdrop(painter, size, picture);
+        }
+        LayerCache cache;
+        {
+            QPainter painter(&cached);
+            setUp(painter);
+            cache.draw(painter, size, 1, [&](QPainter& layer) { paintBackdrop(layer, size, picture); });
+        }
+        EXPECT_EQ(cache.renders(), 0);
+        EXPECT_TRUE(cached == direct);
+    }
+}
