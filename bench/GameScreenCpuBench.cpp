@@ -1,12 +1,12 @@
 // Frames a second and the program's CPU use while each game screen (duck hunt, saloon and the six mini-games)
 // is played in mouse mode in a real window, with the pointer moving over it as a 125 Hz mouse moves it.
-// Meant for a real X server (for example `xvfb-run -a -s "-screen 0 2600x1500x24"`); on the offscreen platform
-// nothing reaches a screen and the figures say little. PIMLOX_CPU_SECONDS sets how long each screen is played
+// Meant for a real X server (for example `QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 2600x1500x24"`); on the
+// offscreen platform, the default, nothing reaches a screen and the figures say little. PIMLOX_CPU_SECONDS sets how long each screen is played
 // (10 s when unset).
 #include "Controller/ControllerModel.h"
 #include "Controller/ControllerModelScheduler.h"
 #include "DuckHunt/DuckGameSession.h"
-#include "DuckHunt/GamesView.h"
+#include "DuckHunt/DuckGameView.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniGameSession.h"
 #include "MiniGames/MiniGameView.h"
@@ -16,6 +16,8 @@
 #include "Platform/UserDefaults.h"
 #include "Western/WesternGameSession.h"
 #include "Western/WesternGameView.h"
+
+#include "ScreenBenchSupport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -37,46 +39,9 @@
 
 namespace {
 
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "pimlox-bench";
-    static char* argv[] = { name, nullptr };
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
-class SilentPlayer final : public SoundPlayer
-{
-public:
-    void setVolume(double) override { }
-    bool play() override { return true; }
-    bool isPlaying() const override { return false; }
-    void stop() override { }
-};
 
-class NoCapture final : public ControllerCapture
-{
-public:
-    void start(std::uint32_t, double) override { }
-    void stop() override { }
-    void updateThreshold(double) override { }
-};
 
-std::unique_ptr<ControllerModel> mouseController()
-{
-    ControllerModel::Services services;
-    services.makeMotion = [] { return std::make_unique<FakeHeadphoneMotion>(); };
-    services.capture = std::make_unique<NoCapture>();
-    services.microphonePermission
-        = std::make_shared<FakeMicrophonePermission>(MicrophonePermission::Status::authorized);
-    services.scheduler = std::make_shared<FakeControllerScheduler>();
-    services.availableInputs = [] { return std::vector<InputDevice> {}; };
-    services.defaultInput = [] { return std::uint32_t(0); };
-    auto model = std::make_unique<ControllerModel>(std::move(services));
-    model->setMouseMode(true);
-    return model;
-}
 
 // CPU seconds the whole process (every thread) has used, from /proc/self/stat.
 double processCpuSeconds()
@@ -168,11 +133,11 @@ void measure(benchmark::State& bench, QWidget& screen)
 
 void BM_DuckHuntInPlay(benchmark::State& bench)
 {
-    app();
-    SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
+    screenbench::app();
+    screenbench::silenceCues();
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = mouseController();
+    const auto controller = screenbench::mouseController();
     DuckGameSession session(defaults);
     DuckGameView screen(
         *controller, session, [] {}, [] {});
@@ -183,11 +148,11 @@ void BM_DuckHuntInPlay(benchmark::State& bench)
 
 void BM_SaloonInPlay(benchmark::State& bench)
 {
-    app();
-    SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
+    screenbench::app();
+    screenbench::silenceCues();
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = mouseController();
+    const auto controller = screenbench::mouseController();
     WesternGameSession session(defaults);
     WesternGameView screen(
         *controller, session, [] {}, [] {});
@@ -198,8 +163,8 @@ void BM_SaloonInPlay(benchmark::State& bench)
 
 void miniGameInPlay(benchmark::State& bench, const std::string& id)
 {
-    app();
-    const auto controller = mouseController();
+    screenbench::app();
+    const auto controller = screenbench::mouseController();
     MiniGameSession session(*MiniGameLibrary::game(id), 5);
     MiniGameView screen(
         *controller, session, [] {}, [] {});

@@ -30,30 +30,13 @@
 namespace {
 
 
-// Cues play nowhere: the bench measures painting, not a sound server.
-class SilentPlayer final : public SoundPlayer
-{
-public:
-    void setVolume(double) override { }
-    bool play() override { return true; }
-    bool isPlaying() const override { return false; }
-    void stop() override { }
-};
 
 
-// A controller in mouse mode on fakes, aiming a little off centre.
-std::unique_ptr<ControllerModel> mouseController()
+
+// A controller in mouse mode, aiming a little off centre.
+std::unique_ptr<ControllerModel> offCentreController()
 {
-    ControllerModel::Services services;
-    services.makeMotion = [] { return std::make_unique<FakeHeadphoneMotion>(); };
-    services.capture = std::make_unique<screenbench::NoCapture>();
-    services.microphonePermission
-        = std::make_shared<FakeMicrophonePermission>(MicrophonePermission::Status::authorized);
-    services.scheduler = std::make_shared<FakeControllerScheduler>();
-    services.availableInputs = [] { return std::vector<InputDevice> {}; };
-    services.defaultInput = [] { return std::uint32_t(0); };
-    auto model = std::make_unique<ControllerModel>(std::move(services));
-    model->setMouseMode(true);
+    auto model = screenbench::mouseController();
     model->mouseMoved(0.2, -0.1);
     return model;
 }
@@ -87,10 +70,10 @@ QSize windowSize(const benchmark::State& bench)
 void BM_DuckHuntScreen(benchmark::State& bench)
 {
     screenbench::app();
-    SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
+    screenbench::silenceCues();
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = mouseController();
+    const auto controller = offCentreController();
     DuckGameSession session(defaults);
     DuckGameView screen(
         *controller, session, [] {}, [] {});
@@ -102,10 +85,10 @@ void BM_DuckHuntScreen(benchmark::State& bench)
 void BM_SaloonScreen(benchmark::State& bench)
 {
     screenbench::app();
-    SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
+    screenbench::silenceCues();
     QTemporaryDir dir;
     UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = mouseController();
+    const auto controller = offCentreController();
     WesternGameSession session(defaults);
     WesternGameView screen(
         *controller, session, [] {}, [] {});
@@ -117,7 +100,7 @@ void BM_SaloonScreen(benchmark::State& bench)
 void miniGameScreen(benchmark::State& bench, const std::string& id)
 {
     screenbench::app();
-    const auto controller = mouseController();
+    const auto controller = offCentreController();
     MiniGameSession session(*MiniGameLibrary::game(id), 5);
     MiniGameView screen(
         *controller, session, [] {}, [] {});

@@ -3,10 +3,16 @@
 
 #include "App/OstrelApp.h"
 #include "Controller/ControllerModel.h"
+#include "Controller/ControllerModelScheduler.h"
+#include "Platform/HeadphoneMotion.h"
+#include "Platform/MicrophonePermission.h"
+#include "Platform/SoundPlayer.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace screenbench {
 
@@ -40,5 +46,36 @@ public:
     void stop() override { }
     void updateThreshold(double) override { }
 };
+
+// Cues play nowhere: the benchmarks measure painting, not a sound server.
+class SilentPlayer final : public SoundPlayer
+{
+public:
+    void setVolume(double) override { }
+    bool play() override { return true; }
+    bool isPlaying() const override { return false; }
+    void stop() override { }
+};
+
+inline void silenceCues()
+{
+    SoundPlayer::setFactory([](const std::vector<std::uint8_t>&) { return std::make_unique<SilentPlayer>(); });
+}
+
+// A controller in mouse mode on fakes.
+inline std::unique_ptr<ControllerModel> mouseController()
+{
+    ControllerModel::Services services;
+    services.makeMotion = [] { return std::make_unique<FakeHeadphoneMotion>(); };
+    services.capture = std::make_unique<NoCapture>();
+    services.microphonePermission
+        = std::make_shared<FakeMicrophonePermission>(MicrophonePermission::Status::authorized);
+    services.scheduler = std::make_shared<FakeControllerScheduler>();
+    services.availableInputs = [] { return std::vector<InputDevice> {}; };
+    services.defaultInput = [] { return std::uint32_t(0); };
+    auto model = std::make_unique<ControllerModel>(std::move(services));
+    model->setMouseMode(true);
+    return model;
+}
 
 } // namespace screenbench

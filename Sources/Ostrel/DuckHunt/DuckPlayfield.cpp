@@ -7,7 +7,7 @@
 #include "DuckHunt/DuckArt.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "Platform/HostClock.h"
-#include "Platform/LayerCache.h"
+#include "Shell/LayerCache.h"
 #include "Platform/RepaintPacer.h"
 #include "Shell/Fonts.h"
 #include "Shell/Theme.h"

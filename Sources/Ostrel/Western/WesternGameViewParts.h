@@ -2,7 +2,7 @@
 // HUD widgets it is built from.
 #pragma once
 
-#include "Platform/LayerCache.h"
+#include "Shell/LayerCache.h"
 #include "Western/WesternEngine.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "Platform/LayerCache.h"
+#include "Shell/LayerCache.h"
 
 #include <QPaintDevice>
 

@@ -1,6 +1,6 @@
 // A cached picture layer must be the very picture painting it in place makes, at every size and pixel density,
 // and must follow a change of what it shows.
-#include "Platform/LayerCache.h"
+#include "Shell/LayerCache.h"
 
 #include <QImage>
 #include <QPainter>
