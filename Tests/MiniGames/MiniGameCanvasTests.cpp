@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A game that draws one yellow block at a fixed place, with or without the crosshair.
@@ -131,4 +133,34 @@ TEST(MiniGameCanvas, TheWidgetPaintsWhatTheRendererDraws)
     EXPECT_EQ(grabbed, draw(game, MiniInput { 0.25, 0.75 }, QSize(640, 360)));
 }
 
+// Hoops keeps its arena as a copied layer: frames in a row at one size, with the crowd calm and then in either
+// pose of its cheer, must each be the frame drawn with a freshly painted layer (one made right after another size).
+TEST(MiniGameCanvas, HoopsFramesInARowMatchFreshlyPaintedFrames)
+{
+    testsupport::app();
+    const std::optional<MiniGameDefinition> hoops = MiniGameLibrary::game("hoops");
+    ASSERT_TRUE(hoops.has_value());
+    const MiniInput aim { 0.4, 0.3 };
+    const QSize size(1013, 677);
+    const MiniState calm = hoops->makeState(3);
+    const auto cheering = [&calm](double elapsed) {
+        MiniState state = calm;
+        state.elapsed = elapsed;
+        state.values["cheerUntil"] = elapsed + 1;
+        return state;
+    };
+    const MiniState frames[] = { calm, cheering(0.0), cheering(0.12), cheering(0.0), calm };
+    std::vector<QImage> fresh;
+    for (const MiniState& state : frames) {
+        ASSERT_TRUE(MiniGameCanvas::render(*hoops, state, aim, QSize(640, 360)).has_value());
+        fresh.push_back(*MiniGameCanvas::render(*hoops, state, aim, size));
+    }
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        const QImage copied = *MiniGameCanvas::render(*hoops, frames[i], aim, size);
+        EXPECT_EQ(copied, fresh[i]) << "frame " << i;
+        if (i > 0) {
+            EXPECT_NE(copied, fresh[i - 1]) << "frame " << i << " shows another crowd";
+        }
+    }
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include "Common/RulesMath.h"
 #include "MiniGames/MiniPixels.h"
 #include "MiniGames/MiniRuleHelpers.h"
+#include "Shell/LayerCache.h"
 
 #include <QPainter>
 
@@ -293,8 +294,8 @@ const QColor& playerSkinLight()
 void HoopsGame::draw(QPainter& context, const MiniState& state, const MiniInput& input) const
 {
     const auto at = MiniDraw::withOpacity;
+    drawArenaLayer(context, state);
     MiniPixels px(context);
-    drawArena(px, state);
     drawHoop(px, state);
     drawPlayer(px, state);
     if (state["flying"] == 0 && !state.finished)
@@ -431,6 +432,41 @@ void HoopsGame::drawPlayer(MiniPixels& px, const MiniState& state) const
     }
 }
 
+void HoopsGame::drawArenaLayer(QPainter& context, const MiniState& state) const
+{
+    const QTransform scale = context.worldTransform();
+    const auto paint = [this, &state, &scale](QPainter& layer) {
+        layer.setWorldTransform(scale);
+        MiniPixels px(layer);
+        drawArena(px, state);
+    };
+    // The arena covers the playfield with opaque ink before anything else, so a copy of it is the same picture;
+    // it changes only with the crowd's pose, and its hundreds of small blended fills and the court's antialiased
+    // marking would otherwise be filled afresh every frame.
+    if (scale.type() > QTransform::TxScale || scale.dx() != 0 || scale.dy() != 0 || !(scale.m11() > 0)
+        || !(scale.m22() > 0)) {
+        paint(context);
+        return;
+    }
+    const bool cheering = state.elapsed < state["cheerUntil"];
+    const QSizeF size(320 * scale.m11(), 180 * scale.m22());
+    // The calm crowd keeps its own copy, so the short cheer after a basket does not cost it its picture.
+    static LayerCache calm;
+    static LayerCache cheer;
+    context.save();
+    context.setWorldTransform(QTransform());
+    if (cheering)
+        cheer.draw(context, size, 1 + crowdBeat(state), paint);
+    else
+        calm.draw(context, size, 0, paint);
+    context.restore();
+}
+
+int HoopsGame::crowdBeat(const MiniState& state)
+{
+    return rules::positiveModulo(MiniPixels::whole(std::floor(9 * state.elapsed)), 2);
+}
+
 void HoopsGame::drawArena(MiniPixels& px, const MiniState& state) const
 {
     const auto at = MiniDraw::withOpacity;
@@ -460,7 +496,7 @@ void HoopsGame::drawArena(MiniPixels& px, const MiniState& state) const
     const QColor* const shirts[]
         = { &MiniPalette::cyan(), &MiniPalette::red(), &MiniPalette::yellow(), &MiniPalette::purple() };
     const bool cheering = elapsed < state["cheerUntil"];
-    const int beat = rules::positiveModulo(MiniPixels::whole(std::floor(9 * elapsed)), 2);
+    const int beat = crowdBeat(state);
     for (int r = 0; r < 4; ++r) {
         const double bodyOpacity = 0.65 + 0.1 * r;
         for (int i = 0; i < 39; ++i) {

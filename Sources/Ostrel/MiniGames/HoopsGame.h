@@ -64,7 +64,11 @@ struct HoopsGame
     void updateConfetti(MiniState& state, double delta) const;
 
 private:
-    // The layers of draw() that have a name of their own.
+    // The layers of draw() that have a name of their own. The arena is copied from a cache when the painter
+    // only scales the playfield.
+    void drawArenaLayer(QPainter& context, const MiniState& state) const;
+    // 0 or 1: which of the cheering crowd's two poses is shown.
+    [[nodiscard]] static int crowdBeat(const MiniState& state);
     void drawArena(MiniPixels& pixels, const MiniState& state) const;
     void drawHoop(MiniPixels& pixels, const MiniState& state) const;
     void drawPlayer(MiniPixels& pixels, const MiniState& state) const;
