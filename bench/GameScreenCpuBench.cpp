@@ -1,8 +1,8 @@
 // Frames a second and the program's CPU use while each game screen (duck hunt, saloon and the six mini-games)
 // is played in mouse mode in a real window, with the pointer moving over it as a 125 Hz mouse moves it.
 // Meant for a real X server (for example `QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 2600x1500x24"`); on the
-// offscreen platform, the default, nothing reaches a screen and the figures say little. PIMLOX_CPU_SECONDS sets how long each screen is played
-// (10 s when unset).
+// offscreen platform, the default, nothing reaches a screen and the figures say little. PIMLOX_CPU_SECONDS sets how
+// long each screen is played (10 s when unset).
 #include "Controller/ControllerModel.h"
 #include "Controller/ControllerModelScheduler.h"
 #include "DuckHunt/DuckGameSession.h"
@@ -38,10 +38,6 @@
 #include <unistd.h>
 
 namespace {
-
-
-
-
 
 // CPU seconds the whole process (every thread) has used, from /proc/self/stat.
 double processCpuSeconds()
@@ -131,85 +127,12 @@ void measure(benchmark::State& bench, QWidget& screen)
     screen.hide();
 }
 
-void BM_DuckHuntInPlay(benchmark::State& bench)
-{
-    screenbench::app();
-    screenbench::silenceCues();
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = screenbench::mouseController();
-    DuckGameSession session(defaults);
-    DuckGameView screen(
-        *controller, session, [] {}, [] {});
-    screen.appear();
-    measure(bench, screen);
-    screen.disappear();
-}
-
-void BM_SaloonInPlay(benchmark::State& bench)
-{
-    screenbench::app();
-    screenbench::silenceCues();
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = screenbench::mouseController();
-    WesternGameSession session(defaults);
-    WesternGameView screen(
-        *controller, session, [] {}, [] {});
-    screen.appear();
-    measure(bench, screen);
-    screen.disappear();
-}
-
-void miniGameInPlay(benchmark::State& bench, const std::string& id)
-{
-    screenbench::app();
-    const auto controller = screenbench::mouseController();
-    MiniGameSession session(*MiniGameLibrary::game(id), 5);
-    MiniGameView screen(
-        *controller, session, [] {}, [] {});
-    screen.appear();
-    measure(bench, screen);
-    screen.disappear();
-}
-
-void BM_BlockBreakerInPlay(benchmark::State& bench)
-{
-    miniGameInPlay(bench, "block-breaker");
-}
-void BM_MarbleRunInPlay(benchmark::State& bench)
-{
-    miniGameInPlay(bench, "marble-run");
-}
-void BM_AlienAttackInPlay(benchmark::State& bench)
-{
-    miniGameInPlay(bench, "alien-attack");
-}
-void BM_HoopsInPlay(benchmark::State& bench)
-{
-    miniGameInPlay(bench, "hoops");
-}
-void BM_RallyInPlay(benchmark::State& bench)
-{
-    miniGameInPlay(bench, "rally");
-}
-void BM_TennisInPlay(benchmark::State& bench)
-{
-    miniGameInPlay(bench, "tennis");
-}
-
 void windows(benchmark::internal::Benchmark* bench)
 {
     bench->Args({ 1280, 760 })->Args({ 2560, 1440 })->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 }
 
-} // namespace
+const bool registered
+    = (screenbench::registerEachGameScreen("inPlay", screenbench::mouseController, measure, windows), true);
 
-BENCHMARK(BM_DuckHuntInPlay)->Apply(windows);
-BENCHMARK(BM_SaloonInPlay)->Apply(windows);
-BENCHMARK(BM_BlockBreakerInPlay)->Apply(windows);
-BENCHMARK(BM_MarbleRunInPlay)->Apply(windows);
-BENCHMARK(BM_AlienAttackInPlay)->Apply(windows);
-BENCHMARK(BM_HoopsInPlay)->Apply(windows);
-BENCHMARK(BM_RallyInPlay)->Apply(windows);
-BENCHMARK(BM_TennisInPlay)->Apply(windows);
+} // namespace

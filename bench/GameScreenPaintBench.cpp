@@ -29,10 +29,6 @@
 
 namespace {
 
-
-
-
-
 // A controller in mouse mode, aiming a little off centre.
 std::unique_ptr<ControllerModel> offCentreController()
 {
@@ -67,85 +63,15 @@ QSize windowSize(const benchmark::State& bench)
     return { int(bench.range(0)), int(bench.range(1)) };
 }
 
-void BM_DuckHuntScreen(benchmark::State& bench)
-{
-    screenbench::app();
-    screenbench::silenceCues();
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = offCentreController();
-    DuckGameSession session(defaults);
-    DuckGameView screen(
-        *controller, session, [] {}, [] {});
-    screen.appear();
-    repaint(bench, screen, windowSize(bench));
-    screen.disappear();
-}
-
-void BM_SaloonScreen(benchmark::State& bench)
-{
-    screenbench::app();
-    screenbench::silenceCues();
-    QTemporaryDir dir;
-    UserDefaults defaults(dir.filePath("defaults.ini"));
-    const auto controller = offCentreController();
-    WesternGameSession session(defaults);
-    WesternGameView screen(
-        *controller, session, [] {}, [] {});
-    screen.appear();
-    repaint(bench, screen, windowSize(bench));
-    screen.disappear();
-}
-
-void miniGameScreen(benchmark::State& bench, const std::string& id)
-{
-    screenbench::app();
-    const auto controller = offCentreController();
-    MiniGameSession session(*MiniGameLibrary::game(id), 5);
-    MiniGameView screen(
-        *controller, session, [] {}, [] {});
-    screen.appear();
-    repaint(bench, screen, windowSize(bench));
-    screen.disappear();
-}
-
-void BM_BlockBreakerScreen(benchmark::State& bench)
-{
-    miniGameScreen(bench, "block-breaker");
-}
-void BM_MarbleRunScreen(benchmark::State& bench)
-{
-    miniGameScreen(bench, "marble-run");
-}
-void BM_AlienAttackScreen(benchmark::State& bench)
-{
-    miniGameScreen(bench, "alien-attack");
-}
-void BM_HoopsScreen(benchmark::State& bench)
-{
-    miniGameScreen(bench, "hoops");
-}
-void BM_RallyScreen(benchmark::State& bench)
-{
-    miniGameScreen(bench, "rally");
-}
-void BM_TennisScreen(benchmark::State& bench)
-{
-    miniGameScreen(bench, "tennis");
-}
-
 void windows(benchmark::internal::Benchmark* bench)
 {
     bench->Args({ 1280, 760 })->Args({ 2560, 1440 })->Unit(benchmark::kMillisecond);
 }
 
-} // namespace
+const bool registered
+    = (screenbench::registerEachGameScreen(
+           "screen", offCentreController,
+           [](benchmark::State& bench, QWidget& screen) { repaint(bench, screen, windowSize(bench)); }, windows),
+        true);
 
-BENCHMARK(BM_DuckHuntScreen)->Apply(windows);
-BENCHMARK(BM_SaloonScreen)->Apply(windows);
-BENCHMARK(BM_BlockBreakerScreen)->Apply(windows);
-BENCHMARK(BM_MarbleRunScreen)->Apply(windows);
-BENCHMARK(BM_AlienAttackScreen)->Apply(windows);
-BENCHMARK(BM_HoopsScreen)->Apply(windows);
-BENCHMARK(BM_RallyScreen)->Apply(windows);
-BENCHMARK(BM_TennisScreen)->Apply(windows);
+} // namespace

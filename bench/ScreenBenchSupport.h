@@ -4,14 +4,27 @@
 #include "App/OstrelApp.h"
 #include "Controller/ControllerModel.h"
 #include "Controller/ControllerModelScheduler.h"
+#include "DuckHunt/DuckGameSession.h"
+#include "DuckHunt/DuckGameView.h"
+#include "MiniGames/MiniGameLibrary.h"
+#include "MiniGames/MiniGameSession.h"
+#include "MiniGames/MiniGameView.h"
 #include "Platform/HeadphoneMotion.h"
 #include "Platform/MicrophonePermission.h"
 #include "Platform/SoundPlayer.h"
+#include "Platform/UserDefaults.h"
+#include "Western/WesternGameSession.h"
+#include "Western/WesternGameView.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace screenbench {
@@ -76,6 +89,55 @@ inline std::unique_ptr<ControllerModel> mouseController()
     auto model = std::make_unique<ControllerModel>(std::move(services));
     model->setMouseMode(true);
     return model;
+}
+
+// What a benchmark does with one game screen, shown on a session of its own and played in mouse mode.
+using ScreenRun = std::function<void(benchmark::State&, QWidget& screen)>;
+
+// One benchmark per game screen (the duck hunt, the saloon, then the mini-games in library order), named
+// `prefix`/game id, each set up by `configure`.
+inline void registerEachGameScreen(const std::string& prefix,
+    std::function<std::unique_ptr<ControllerModel>()> makeController, ScreenRun run,
+    const std::function<void(benchmark::internal::Benchmark*)>& configure)
+{
+    const auto shown = [](benchmark::State& bench, auto& view, const ScreenRun& body) {
+        view.appear();
+        body(bench, view);
+        view.disappear();
+    };
+    configure(benchmark::RegisterBenchmark((prefix + "/duck-hunt").c_str(), [=](benchmark::State& bench) {
+        app();
+        silenceCues();
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("defaults.ini"));
+        const auto controller = makeController();
+        DuckGameSession session(defaults);
+        DuckGameView screen(
+            *controller, session, [] {}, [] {});
+        shown(bench, screen, run);
+    }));
+    configure(benchmark::RegisterBenchmark((prefix + "/saloon").c_str(), [=](benchmark::State& bench) {
+        app();
+        silenceCues();
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("defaults.ini"));
+        const auto controller = makeController();
+        WesternGameSession session(defaults);
+        WesternGameView screen(
+            *controller, session, [] {}, [] {});
+        shown(bench, screen, run);
+    }));
+    for (const MiniGameDefinition& game : MiniGameLibrary::games()) {
+        const std::string id = game.id;
+        configure(benchmark::RegisterBenchmark((prefix + "/" + id).c_str(), [=](benchmark::State& bench) {
+            app();
+            const auto controller = makeController();
+            MiniGameSession session(*MiniGameLibrary::game(id), 5);
+            MiniGameView screen(
+                *controller, session, [] {}, [] {});
+            shown(bench, screen, run);
+        }));
+    }
 }
 
 } // namespace screenbench
