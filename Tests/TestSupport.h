@@ -50,7 +50,14 @@ inline void spinFor(int ms)
 class PaintCounter : public QObject
 {
 public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    // Counts the paints of `widget`, and with `children` those of every widget inside it too.
+    explicit PaintCounter(QWidget* widget, bool children = false)
+    {
+        widget->installEventFilter(this);
+        if (children)
+            for (QWidget* child : widget->findChildren<QWidget*>())
+                child->installEventFilter(this);
+    }
     int paints = 0;
 
 protected:

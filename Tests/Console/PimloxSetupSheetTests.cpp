@@ -22,28 +22,6 @@
 
 namespace {
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-    void watch(QWidget* root)
-    {
-        root->installEventFilter(this);
-        for (QWidget* child : root->findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 class SetupSheetTest : public ControllerFixture
 {
 protected:
@@ -89,10 +67,8 @@ TEST_F(SetupSheetTest, TheSheetsFramesAndChangesNeverRepaintTheWallBeneathIt)
     model->setMouseMode(true);
     testsupport::spinFor(50);
     // The dimmed wall with its cover cards, the largest picture of the window.
-    PaintCounter wall;
-    wall.watch(console->home()->parts().wall);
-    PaintCounter range;
-    range.watch(setup.parts().range);
+    testsupport::PaintCounter wall(console->home()->parts().wall, true);
+    testsupport::PaintCounter range(setup.parts().range, true);
 
     // Texts of the sheet that change with the controller, then the range's own frames while
     // the shot's mark fades.

@@ -192,27 +192,12 @@ TEST_F(Fixture, AResizedRangeDrawsAsAFreshOneOfThatSize)
     }
 }
 
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 TEST_F(Fixture, FramesArePaintedWhileSomethingMovesAndAtMostOneAFrame)
 {
     auto& range = show({ 400, 300 });
     model->setMouseMode(true);
     testsupport::spinFor(60);
-    PaintCounter counter;
-    range.installEventFilter(&counter);
+    testsupport::PaintCounter counter(&range);
     const auto paintsOver = [&](int ms) {
         counter.paints = 0;
         testsupport::spinFor(ms);
