@@ -108,7 +108,8 @@ public:
     bool invertY() const { return m_invertY; }
     double compensationMs() const { return m_compensationMs; }
     const std::vector<InputDevice>& devices() const { return m_devices; }
-    // No sound server answered at the last input refresh, so no input can be listed.
+    // No sound server answered at the last input refresh: no input is listed, or the listed ones
+    // are those of a server that went away and may come back.
     bool soundServerMissing() const { return m_soundServerMissing; }
     std::uint32_t selectedDevice() const { return m_selectedDevice; }
     const std::string& audioState() const { return m_audioState; }

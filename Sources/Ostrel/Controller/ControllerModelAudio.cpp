@@ -203,7 +203,7 @@ void ControllerModel::stopMicrophone()
 void ControllerModel::refreshInputs(bool allowInitialSelection)
 {
     std::vector<InputDevice> listed = m_services.availableInputs();
-    const bool serverMissing = listed.empty() && !m_services.soundServerRunning();
+    const bool serverMissing = !m_services.soundServerRunning();
     if (listed != m_devices || serverMissing != m_soundServerMissing) {
         m_devices = std::move(listed);
         m_soundServerMissing = serverMissing;

@@ -19,8 +19,8 @@ public:
     bool serverRunning() override;
 
     // How long the inputs of a server that went away are still listed: a restarting server
-    // comes back within it, and a selection must not be dropped for that.
-    static constexpr double restartGraceSeconds = 5.0;
+    // comes back within it, and the player's selection must not be dropped for that.
+    static constexpr double restartGraceSeconds = 30.0;
     // How long a caller waits at most for the server (connecting, or a list after a change).
     static constexpr double waitSeconds = 1.0;
 

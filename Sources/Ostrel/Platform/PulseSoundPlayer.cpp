@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -31,8 +30,9 @@ public:
         return *connection;
     }
 
-    // Connected now, or connected anew when the last connection failed. A failed attempt is not
-    // repeated for a while, so cues without a server cost nothing.
+    // Connected now, or connected anew when the last connection failed. Without a server the
+    // attempt fails at once; a server that does not answer costs one bounded wait, and cues stay
+    // silent while that attempt is still under way.
     bool ready()
     {
         using State = PulseContext::State;
@@ -41,26 +41,13 @@ public:
             return true;
         if (state == State::connecting)
             return false;
-        const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        {
-            std::lock_guard lock(m_mutex);
-            if (now - m_lastFailure < retryGap)
-                return false;
-        }
-        if (pulse.connect(connectSeconds))
-            return true;
-        std::lock_guard lock(m_mutex);
-        m_lastFailure = now;
-        return false;
+        return pulse.connect(connectSeconds);
     }
 
     PulseContext pulse { "Pimlox sounds" };
 
 private:
-    static constexpr double retryGap = 1.0;
     static constexpr double connectSeconds = 0.5;
-    std::mutex m_mutex;
-    double m_lastFailure = -1e9;
 };
 
 class PulseSoundPlayer final : public SoundPlayer
@@ -126,7 +113,8 @@ private:
             pa_operation_unref(m_drain);
             m_drain = nullptr;
         }
-        pa_stream_disconnect(m_stream);
+        if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+            pa_stream_disconnect(m_stream);
         pa_stream_unref(m_stream);
         m_stream = nullptr;
     }
@@ -156,7 +144,8 @@ private:
         }
     }
 
-    static void drained(pa_stream*, int, void* data)
+    // Played out: the stream leaves the server at once rather than when the player goes.
+    static void drained(pa_stream* stream, int, void* data)
     {
         auto* self = static_cast<PulseSoundPlayer*>(data);
         self->m_playing = false;
@@ -164,6 +153,8 @@ private:
             pa_operation_unref(self->m_drain);
             self->m_drain = nullptr;
         }
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
     }
 
     pa_sample_spec m_spec;

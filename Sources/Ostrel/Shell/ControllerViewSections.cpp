@@ -308,8 +308,8 @@ QWidget* ControllerView::audioControls(QWidget* parent)
     m_parts.audioMessage = label(QString(), Fonts::font(11), Theme::muted(), section, true);
     column->addWidget(m_parts.audioMessage);
     // Shown only when no sound server answers: an empty input list alone does not say why.
-    m_parts.noSoundServer = label(QStringLiteral("No sound server is running, so there is no input to list. Start "
-                                                 "PulseAudio or PipeWire; its inputs appear here within a few seconds."),
+    m_parts.noSoundServer = label(QStringLiteral("No sound server is running. Start PulseAudio or PipeWire; its "
+                                                 "inputs appear here within a few seconds."),
         Fonts::font(11), Theme::orange(), section, true);
     m_parts.noSoundServer->setContentsMargins(0, 12, 0, 0);
     column->addWidget(m_parts.noSoundServer);
