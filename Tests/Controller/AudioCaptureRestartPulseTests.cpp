@@ -2,6 +2,7 @@
 // back by the capture's own retries, and after a long outage enabling the microphone once works.
 #include "Controller/AudioCapture.h"
 
+#include "Platform/AudioDevices.h"
 #include "PulseCaptureSupport.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,10 @@ TEST_F(PulseRestart, ALongOutageGivesUpAndEnablingOnceAfterItWorks)
     ASSERT_GE(message.size(), advice.size());
     EXPECT_EQ(message.substr(message.size() - advice.size()), advice) << message;
     EXPECT_FALSE(capture.isActive());
+    // The input is still listed while its server is away, so the controller's refresh keeps the
+    // player's selection for when it comes back.
+    EXPECT_TRUE(listed());
+    EXPECT_FALSE(AudioDevices::shared()->serverRunning());
 
     ASSERT_TRUE(pulsetest::startServer()) << "could not start the sound server again";
     ASSERT_TRUE(testsupport::spinUntil([&] { return listed(); }, 5000)) << "the input did not come back";
