@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Pimlox and starts the arcade.
+# Installs what building and running needs when it is missing, builds Pimlox and starts the arcade.
 set -euo pipefail
 cd "$(dirname "$0")"
 

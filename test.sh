@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/install-deps.sh
-cmake --preset default >/dev/null
+tools/install-deps.sh --test
+cmake --preset default -DPIMLOX_BUILD_TESTS=ON -DPIMLOX_BUILD_BENCH=ON >/dev/null
 # Qt's moc step does not always notice a class added to an existing build tree; let it look again.
 rm -f build/ostrel_autogen/timestamp
 cmake --build --preset default

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
-# Installs, when missing, every Debian package Pimlox needs to build, test and run.
+# Installs, when missing, the Debian packages Pimlox needs to build and run; with --test also
+# what the tests need (a sound server of their own, GoogleTest, Google Benchmark, Xvfb).
+# Usage: install-deps.sh [--test] [more packages...]
 set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-qpa-plugins libgl-dev
     nlohmann-json3-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    pulseaudio pulseaudio-utils
-    gstreamer1.0-plugins-base gstreamer1.0-pulseaudio
-    xvfb xauth
+    libpulse-dev
     fonts-inter fonts-jetbrains-mono fonts-comfortaa fonts-dejavu-core
 )
+# Never for running: the pulseaudio package enables its user service for every user, which a
+# desktop with its own sound server (often PipeWire's Pulse service) does not want.
+test_packages=(
+    pulseaudio pulseaudio-utils
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+)
+if [ "${1:-}" = "--test" ]; then
+    shift
+    packages+=("${test_packages[@]}")
+fi
 extra=("$@")
 
 missing=()

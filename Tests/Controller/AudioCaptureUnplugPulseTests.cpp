@@ -29,10 +29,19 @@ TEST(PulseUnplug, RemovedInputEndsInRetryAndGiveUpWithTheCaptureIdle)
     pulsetest::pactl({ "unload-module", module });
 
     const bool ended = testsupport::spinUntil([&] { return !interruptions.empty(); }, 20000);
-    // Put the microphone back for whatever runs next on this server.
+    // Put the microphone back (also for whatever runs next on this server): the controller's
+    // refresh every 2 s lists it again, under the same id.
     pulsetest::pactl({ "load-module", "module-remap-source", "source_name=virtmic", "master=taps.monitor",
         "source_properties=device.description=Test-AirPods-Mic" });
     pulsetest::pactl({ "set-default-source", "virtmic" });
+    const std::uint32_t unplugged = inputs.front().id;
+    EXPECT_TRUE(testsupport::spinUntil(
+        [&] {
+            const auto now = InputDevice::available();
+            return !now.empty() && now.front().id == unplugged;
+        },
+        2000))
+        << "the input loaded again was not listed within the refresh interval";
 
     ASSERT_TRUE(ended);
     bool retried = false;

@@ -45,6 +45,7 @@ protected:
         = std::make_shared<FakeMicrophonePermission>(MicrophonePermission::Status::authorized);
     std::vector<InputDevice> inputs { { 7, "Built-in Microphone" }, { 9, "AirPods Pro" }, { 11, "USB Mic" } };
     std::uint32_t defaultInput = 7;
+    bool soundServerRunning = true;
     FakeHeadphoneMotion* motion = nullptr;
     int motionCreated = 0;
     FakeHeadphoneMotion::Authorization motionAuthorization = FakeHeadphoneMotion::Authorization::authorized;
@@ -82,6 +83,7 @@ protected:
         services.scheduler = scheduler;
         services.availableInputs = [this] { return inputs; };
         services.defaultInput = [this] { return defaultInput; };
+        services.soundServerRunning = [this] { return soundServerRunning; };
         model = std::make_unique<ControllerModel>(std::move(services));
         return *model;
     }

@@ -7,15 +7,15 @@
 #include <atomic>
 #include <thread>
 
-TEST(AudioDeviceIds, StableNonZeroAndDistinctPerQtDevice)
+TEST(AudioDeviceIds, StableNonZeroAndDistinctPerSourceName)
 {
-    const std::uint32_t a = QtAudioDevices::idFor("alsa_input.usb-mic");
-    const std::uint32_t b = QtAudioDevices::idFor("virtmic");
+    const std::uint32_t a = AudioDevices::idFor("alsa_input.usb-mic");
+    const std::uint32_t b = AudioDevices::idFor("virtmic");
     EXPECT_NE(a, 0u);
     EXPECT_NE(b, 0u);
     EXPECT_NE(a, b);
-    EXPECT_EQ(QtAudioDevices::idFor("alsa_input.usb-mic"), a);
-    EXPECT_NE(QtAudioDevices::idFor(""), 0u);
+    EXPECT_EQ(AudioDevices::idFor("alsa_input.usb-mic"), a);
+    EXPECT_NE(AudioDevices::idFor(""), 0u);
 }
 
 TEST(MicrophonePermissionStandIns, SystemGrantsAndFakeAnswersOnAnyThread)

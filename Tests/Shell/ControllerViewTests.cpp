@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace {
 
 using Fixture = ShellViewFixture<ControllerView>;
@@ -385,6 +387,40 @@ TEST_F(Fixture, TheInputPickerListsTheModelsDevices)
     inputs.clear();
     model->refreshInputs(false);
     EXPECT_EQ(p.input->count(), 1);
+}
+
+TEST_F(Fixture, WithoutASoundServerTheStatusSaysSoBesideThePartsMessage)
+{
+    struct Case
+    {
+        bool inputs;
+        bool server;
+        bool noteShown;
+    };
+    // An empty list from a running server is just that; without a server the list is empty, or
+    // still holds the inputs of a server that went away for a while.
+    for (const Case c : { Case { true, true, false }, Case { false, true, false }, Case { false, false, true },
+             Case { true, false, true } }) {
+        SCOPED_TRACE(std::to_string(c.inputs) + " " + std::to_string(c.server));
+        if (!c.inputs)
+            inputs.clear();
+        soundServerRunning = c.server;
+        const auto& p = show({ 1280, 760 }).parts();
+        EXPECT_EQ(model->soundServerMissing(), c.noteShown);
+        EXPECT_EQ(p.noSoundServer->isVisible(), c.noteShown);
+        EXPECT_TRUE(p.noSoundServer->text().startsWith("No sound server is running"));
+        EXPECT_EQ(p.audioMessage->text(), "The microphone starts only when you enable it.");
+        if (c.noteShown) {
+            if (const char* out = std::getenv("PIMLOX_SHOT_DIR"))
+                p.noSoundServer->parentWidget()->grab().save(QString::fromUtf8(out) + "/no-sound-server.png");
+            // A server that starts takes the note away at the next refresh.
+            soundServerRunning = true;
+            model->refreshInputs(false);
+            EXPECT_FALSE(p.noSoundServer->isVisible());
+        }
+        view.reset();
+        model.reset();
+    }
 }
 
 TEST_F(Fixture, TheWheelOverASliderOrPickerChangesNoSetting)

@@ -65,9 +65,9 @@ int OstrelApp::main(int argc, char** argv)
         OstrelApp app;
         app.exec();
     }
-    // Everything the program keeps is written by now. Qt Multimedia's sound-server thread can
-    // still deliver a stream callback while its global engine is torn down among the static
-    // destructors, which crashes an otherwise clean quit; so the process ends here.
+    // Everything the program keeps is written by now. The cues' sound-server connection lives as
+    // long as the process, and its thread can still run a stream callback while the static
+    // destructors tear the rest down; so the process ends here.
     UserDefaults::standard().synchronize();
     std::fflush(nullptr);
     std::_Exit(0);

@@ -406,10 +406,8 @@ void AudioCapture::retryCapture(const std::string& reason, Id session, Id attemp
         return;
     teardownAttempt();
     if (m_attemptCount > 2) {
-        // Enabling the microphone again cannot bring back a lost sound server; the reason says what can.
-        const std::string advice
-            = reason == AudioEngine::lostServerReason ? "" : " Check the connection and enable the microphone again.";
-        fail("No audio received after 3 attempts. " + reason + advice, session);
+        fail("No audio received after 3 attempts. " + reason + " Check the connection and enable the microphone again.",
+            session);
         return;
     }
     const std::weak_ptr<AudioCapture*> weak = m_self;

@@ -55,6 +55,12 @@ ControllerModel::ControllerModel(Services services, QObject* parent)
         m_services.microphonePermission = MicrophonePermission::shared();
     if (!m_services.scheduler)
         m_services.scheduler = ControllerScheduler::mainQueue();
+    if (!m_services.soundServerRunning) {
+        if (m_services.availableInputs)
+            m_services.soundServerRunning = [] { return true; };
+        else
+            m_services.soundServerRunning = [] { return AudioDevices::shared()->serverRunning(); };
+    }
     if (!m_services.availableInputs)
         m_services.availableInputs = [] { return InputDevice::available(); };
     if (!m_services.defaultInput)

@@ -77,6 +77,8 @@ public:
         // The current input list and the system's default input (0 when unknown).
         std::function<std::vector<InputDevice>()> availableInputs;
         std::function<std::uint32_t()> defaultInput;
+        // Whether a sound server answers (true when the inputs come from elsewhere).
+        std::function<bool()> soundServerRunning;
     };
 
     explicit ControllerModel(QObject* parent = nullptr);
@@ -106,6 +108,9 @@ public:
     bool invertY() const { return m_invertY; }
     double compensationMs() const { return m_compensationMs; }
     const std::vector<InputDevice>& devices() const { return m_devices; }
+    // No sound server answered at the last input refresh: no input is listed, or the listed ones
+    // are those of a server that went away and may come back.
+    bool soundServerMissing() const { return m_soundServerMissing; }
     std::uint32_t selectedDevice() const { return m_selectedDevice; }
     const std::string& audioState() const { return m_audioState; }
     const std::string& audioMessage() const { return m_audioMessage; }
@@ -192,7 +197,7 @@ signals:
     void reloadChanged(); // magazine, reload phase, progress, feedback, counts
     void shotMarksChanged();
     void eventsChanged();
-    void devicesChanged(); // devices, selectedDevice, inputName
+    void devicesChanged(); // devices, selectedDevice, inputName, soundServerMissing
     void gameModeChanged();
 
 private:
@@ -265,6 +270,7 @@ private:
     bool m_invertY = false;
     double m_compensationMs = 30;
     std::vector<InputDevice> m_devices;
+    bool m_soundServerMissing = false;
     std::uint32_t m_selectedDevice = 0;
     std::string m_audioState = "off";
     std::string m_audioMessage = "The microphone starts only when you enable it.";

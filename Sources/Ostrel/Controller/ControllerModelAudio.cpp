@@ -203,8 +203,10 @@ void ControllerModel::stopMicrophone()
 void ControllerModel::refreshInputs(bool allowInitialSelection)
 {
     std::vector<InputDevice> listed = m_services.availableInputs();
-    if (listed != m_devices) {
+    const bool serverMissing = !m_services.soundServerRunning();
+    if (listed != m_devices || serverMissing != m_soundServerMissing) {
         m_devices = std::move(listed);
+        m_soundServerMissing = serverMissing;
         emit devicesChanged();
         notify();
     }

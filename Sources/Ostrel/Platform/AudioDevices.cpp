@@ -1,18 +1,16 @@
-// Audio inputs from Qt Multimedia, with run-stable 32-bit ids, and the test stand-in.
+// The process-wide input list, run-stable 32-bit ids for source names, and the test stand-in.
 #include "Platform/AudioDevices.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
+#include "Platform/PulseAudioDevices.h"
 
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
 std::mutex installedMutex;
 std::shared_ptr<AudioDevices>& installed()
 {
-    static std::shared_ptr<AudioDevices> devices = std::make_shared<QtAudioDevices>();
+    static std::shared_ptr<AudioDevices> devices = std::make_shared<PulseAudioDevices>();
     return devices;
 }
 
@@ -22,13 +20,13 @@ std::unordered_map<std::string, std::uint32_t>& idTable()
     static std::unordered_map<std::string, std::uint32_t> table;
     return table;
 }
-std::unordered_set<std::uint32_t>& usedIds()
+std::unordered_map<std::uint32_t, std::string>& nameTable()
 {
-    static std::unordered_set<std::uint32_t> used;
-    return used;
+    static std::unordered_map<std::uint32_t, std::string> names;
+    return names;
 }
 
-// FNV-1a of the Qt id: the same device tends to get the same number from run to run.
+// FNV-1a of the source name: the same device tends to get the same number from run to run.
 std::uint32_t hashOf(const std::string& text)
 {
     std::uint32_t h = 2166136261u;
@@ -50,41 +48,28 @@ std::shared_ptr<AudioDevices> AudioDevices::shared()
 void AudioDevices::setShared(std::shared_ptr<AudioDevices> devices)
 {
     std::lock_guard lock(installedMutex);
-    installed() = devices ? std::move(devices) : std::make_shared<QtAudioDevices>();
+    installed() = devices ? std::move(devices) : std::make_shared<PulseAudioDevices>();
 }
 
-std::uint32_t QtAudioDevices::idFor(const std::string& qtDeviceId)
+std::uint32_t AudioDevices::idFor(const std::string& sourceName)
 {
     std::lock_guard lock(idMutex);
     auto& table = idTable();
-    if (const auto it = table.find(qtDeviceId); it != table.end())
+    if (const auto it = table.find(sourceName); it != table.end())
         return it->second;
-    std::uint32_t id = hashOf(qtDeviceId);
-    while (id == 0 || usedIds().count(id))
+    std::uint32_t id = hashOf(sourceName);
+    while (id == 0 || nameTable().count(id))
         ++id;
-    usedIds().insert(id);
-    table.emplace(qtDeviceId, id);
+    nameTable().emplace(id, sourceName);
+    table.emplace(sourceName, id);
     return id;
 }
 
-std::vector<AudioDevices::Input> QtAudioDevices::inputs()
+std::string AudioDevices::nameFor(std::uint32_t id)
 {
-    std::vector<Input> result;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (device.isNull())
-            continue;
-        const std::uint32_t id = idFor(device.id().toStdString());
-        result.push_back({ id, device.description().toStdString(), device.maximumChannelCount() });
-    }
-    return result;
-}
-
-std::uint32_t QtAudioDevices::defaultInput()
-{
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return 0;
-    return idFor(device.id().toStdString());
+    std::lock_guard lock(idMutex);
+    const auto it = nameTable().find(id);
+    return it == nameTable().end() ? std::string() : it->second;
 }
 
 std::vector<AudioDevices::Input> FakeAudioDevices::inputs()
@@ -104,4 +89,16 @@ void FakeAudioDevices::setInputs(std::vector<Input> inputs, std::uint32_t defaul
     std::lock_guard lock(m_mutex);
     m_inputs = std::move(inputs);
     m_default = defaultInput;
+}
+
+bool FakeAudioDevices::serverRunning()
+{
+    std::lock_guard lock(m_mutex);
+    return m_serverRunning;
+}
+
+void FakeAudioDevices::setServerRunning(bool running)
+{
+    std::lock_guard lock(m_mutex);
+    m_serverRunning = running;
 }

@@ -1,7 +1,7 @@
 // The audio engine factory.
 #include "Platform/AudioEngine.h"
 
-#include "Platform/QtAudioEngine.h"
+#include "Platform/PulseAudioEngine.h"
 
 #include <mutex>
 
@@ -25,7 +25,7 @@ std::unique_ptr<AudioEngine> AudioEngine::make()
     }
     if (factory)
         return factory();
-    return std::make_unique<QtAudioEngine>();
+    return std::make_unique<PulseAudioEngine>();
 }
 
 void AudioEngine::setFactory(Factory factory)

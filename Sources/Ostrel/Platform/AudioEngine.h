@@ -35,11 +35,6 @@ public:
 
     virtual ~AudioEngine() = default;
 
-    // The start error of an engine whose connection to the sound server is gone for the rest of
-    // the process: enabling the microphone again cannot help, so the player is told what can.
-    static constexpr const char* lostServerReason
-        = "Pimlox lost its connection to the sound server. Quit and reopen Pimlox to use the microphone again.";
-
     // False when the engine has no input to bind (no input unit).
     [[nodiscard]] virtual bool hasInputUnit() const = 0;
     // Binds the engine to a device; 0 on success, else a platform status.
@@ -59,8 +54,8 @@ public:
     virtual void setConfigurationChangeHandler(std::function<void()> handler) = 0;
 
     using Factory = std::function<std::unique_ptr<AudioEngine>()>;
-    // A new engine from the installed factory (the Qt Multimedia engine unless a test installed one).
+    // A new engine from the installed factory (the sound server's engine unless a test installed one).
     static std::unique_ptr<AudioEngine> make();
-    // Installs a factory for the whole process (tests); nullptr puts the Qt Multimedia engine back.
+    // Installs a factory for the whole process (tests); nullptr puts the sound server's engine back.
     static void setFactory(Factory factory);
 };

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-std::unique_ptr<SoundPlayer> makeQtSoundPlayer(const std::vector<std::uint8_t>& wav);
+std::unique_ptr<SoundPlayer> makePulseSoundPlayer(const std::vector<std::uint8_t>& wav);
 
 namespace {
 
@@ -23,7 +23,7 @@ std::unique_ptr<SoundPlayer> SoundPlayer::fromWav(const std::vector<std::uint8_t
         std::lock_guard lock(factoryMutex);
         factory = installedFactory();
     }
-    return factory ? factory(wav) : makeQtSoundPlayer(wav);
+    return factory ? factory(wav) : makePulseSoundPlayer(wav);
 }
 
 void SoundPlayer::setFactory(Factory factory)

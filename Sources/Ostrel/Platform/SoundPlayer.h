@@ -19,6 +19,6 @@ public:
     using Factory = std::function<std::unique_ptr<SoundPlayer>(const std::vector<std::uint8_t>& wav)>;
     // A player for a WAV clip (16-bit PCM); nullptr when the bytes are not such a clip.
     [[nodiscard]] static std::unique_ptr<SoundPlayer> fromWav(const std::vector<std::uint8_t>& wav);
-    // Installs a factory for the whole process (tests); nullptr puts the Qt Multimedia player back.
+    // Installs a factory for the whole process (tests); nullptr puts the sound server's player back.
     static void setFactory(Factory factory);
 };

@@ -2,4 +2,5 @@
 list(APPEND OSTREL_RULES_SOURCES
     ${OSTREL_DIR}/BufferClock.cpp
     ${OSTREL_DIR}/CaptureStream.cpp
+    ${OSTREL_DIR}/RecordReader.cpp
 )

@@ -99,6 +99,7 @@ public:
         QPushButton* resetThreshold;
         QPushButton* microphone;
         QLabel* audioMessage;
+        QLabel* noSoundServer;
         QLabel* timing;
         QLabel* timingNote;
         // 04 Fine tuning

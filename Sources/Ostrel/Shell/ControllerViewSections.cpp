@@ -307,6 +307,12 @@ QWidget* ControllerView::audioControls(QWidget* parent)
 
     m_parts.audioMessage = label(QString(), Fonts::font(11), Theme::muted(), section, true);
     column->addWidget(m_parts.audioMessage);
+    // Shown only when no sound server answers: an empty input list alone does not say why.
+    m_parts.noSoundServer = label(QStringLiteral("No sound server is running. Start PulseAudio or PipeWire; its "
+                                                 "inputs appear here within a few seconds."),
+        Fonts::font(11), Theme::orange(), section, true);
+    m_parts.noSoundServer->setContentsMargins(0, 12, 0, 0);
+    column->addWidget(m_parts.noSoundServer);
 
     // Shown only while listening; each brings its own 12 above it.
     m_parts.timing = label(QString(), Fonts::mono(9), Theme::muted(), section);
@@ -359,6 +365,7 @@ void ControllerView::refreshAudio()
             : requesting ? QStringLiteral("Cancel activation")
                          : QStringLiteral("Enable microphone"));
     setTextIfChanged(m_parts.audioMessage, fromStd(m.audioMessage()));
+    m_parts.noSoundServer->setVisible(m.soundServerMissing());
     setTextIfChanged(m_parts.timing, timingText(m.bufferMs(), m.deliveryMs()));
     m_parts.timing->setVisible(listening);
     m_parts.timingNote->setVisible(listening);
