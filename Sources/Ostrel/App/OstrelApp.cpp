@@ -62,13 +62,19 @@ int OstrelApp::main(int argc, char** argv)
         QApplication::setApplicationDisplayName(QStringLiteral("Pimlox"));
         applyDarkAppearance(application);
         WindowToolTips::install(application);
-        OstrelApp app;
-        app.exec();
+        {
+            OstrelApp app;
+            app.exec();
+        }
+        // The last checkpoint was handed over as the window closed; the defaults' writer puts it
+        // on disk now, while the application that hears its report still exists. The wait is
+        // bounded (UserDefaults::quitWriteBound, a few seconds) so that a disk that no longer
+        // answers cannot keep the program from ending.
+        UserDefaults::standard().waitUntilWritten(UserDefaults::quitWriteBound);
     }
-    // Everything the program keeps is written by now. Qt Multimedia's sound-server thread can
-    // still deliver a stream callback while its global engine is torn down among the static
-    // destructors, which crashes an otherwise clean quit; so the process ends here.
-    UserDefaults::standard().synchronize();
+    // Qt Multimedia's sound-server thread can still deliver a stream callback while its global
+    // engine is torn down among the static destructors, which crashes an otherwise clean quit;
+    // so the process ends here.
     std::fflush(nullptr);
     std::_Exit(0);
 }
