@@ -73,8 +73,7 @@ void removeStaleTemporaries(const QString& filePath)
     // Another instance writing now holds the lock: its temporary copy is not stale.
     if (!lock.tryLock(0))
         return;
-    const QRegularExpression pattern(
-        "^" + QRegularExpression::escape(info.fileName()) + "\\.[A-Za-z0-9]{6}$");
+    const QRegularExpression pattern("^" + QRegularExpression::escape(info.fileName()) + "\\.[A-Za-z0-9]{6}$");
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         if (!pattern.match(name).hasMatch())
             continue;
