@@ -146,9 +146,13 @@ TEST(UserDefaults, QuittingWithAWritePendingStoresTheLastValues)
     {
         UserDefaults defaults(path);
         defaults.setWriteHook(disk.hook());
+        QElapsedTimer timer;
+        timer.start();
         for (int i = 1; i <= 5; ++i)
             defaults.setData("pimlox.console.v1", bytesOf("checkpoint " + std::to_string(i)));
-        // Ends at once, with the writer busy.
+        EXPECT_LT(timer.elapsed(), 150);
+        // Quitting now, with the writer busy and the last values not yet on disk.
+        EXPECT_FALSE(defaults.waitUntilWritten(0ms));
     }
     UserDefaults reread(path);
     EXPECT_EQ(reread.data("pimlox.console.v1"), bytesOf("checkpoint 5"));
