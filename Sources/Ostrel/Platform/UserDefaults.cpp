@@ -85,6 +85,7 @@ void removeStaleTemporaries(const QString& filePath)
 }
 
 // Writes every value to the file in one atomic replacement; false when the disk did not take it.
+// The file gets exactly these values, in the settings format it always had.
 bool writeValues(const QString& filePath, const Values& values)
 {
     QSettings settings(filePath, QSettings::IniFormat);
@@ -131,6 +132,8 @@ struct UserDefaults::Writer
             if (slowDisk)
                 slowDisk();
             const bool ok = writeValues(filePath, values);
+            // Told before the write counts as finished, so whoever waited for it and then turns the
+            // event loop hears how it went.
             post(self, ok);
             lock.lock();
             finished = generation;
