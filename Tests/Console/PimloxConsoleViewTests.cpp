@@ -23,16 +23,22 @@
 #include "Console/PimloxStyle.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -92,6 +98,14 @@ protected:
     {
         store = std::make_unique<PimloxStore>(*defaults, std::move(catalog));
         return *store;
+    }
+
+    // Waits for the defaults' writer and lets its report reach the store and the screen.
+    void settle()
+    {
+        ASSERT_TRUE(defaults->waitUntilWritten(std::chrono::seconds(10)));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
     }
 
     PimloxConsoleView& show()
@@ -465,16 +479,23 @@ TEST_F(ConsoleTest, QuittingPausesTheRunningGameAndStoresItsLastCheckpoint)
     DuckGameSession* session = duckSession();
     ASSERT_FALSE(session->paused());
     QSignalSpy writes(store.get(), &PimloxStore::changed);
+    // A slow disk: the last checkpoint is still on its way when the program ends.
+    defaults->setWriteHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
     ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
     EXPECT_TRUE(session->paused());
     EXPECT_EQ(session->pauseMessage(), "Game paused");
     EXPECT_EQ(writes.count(), 1);
     ASSERT_TRUE(store->pending()->checkpoint);
     EXPECT_EQ(*store->pending()->checkpoint, *session->checkpointData());
-    // The document on disk holds it: a new store reads the same run back.
-    PimloxStore reread(*defaults, { entry("ducks", ArcadeGame::ducks) });
-    ASSERT_TRUE(reread.pending());
-    EXPECT_EQ(reread.pending()->checkpoint, store->pending()->checkpoint);
+    // The file holds it once the program's bounded wait at quit is over.
+    ASSERT_TRUE(defaults->waitUntilWritten(UserDefaults::quitWriteBound));
+    defaults->setWriteHook(nullptr);
+    {
+        UserDefaults onDisk(defaults->filePath());
+        PimloxStore reread(onDisk, { entry("ducks", ArcadeGame::ducks) });
+        ASSERT_TRUE(reread.pending());
+        EXPECT_EQ(reread.pending()->checkpoint, store->pending()->checkpoint);
+    }
 
     // Opening it again restores it paused, and the host resumes it once the controller is ready.
     console.reset();
@@ -506,6 +527,7 @@ TEST_F(ConsoleTest, AFailedSaveIsToldOnceOverWhateverShowsAndPlayGoesOn)
     }
     defaults = std::make_unique<UserDefaults>(dir.path() + "/blocked/console.ini");
     openStore();
+    settle();
     ASSERT_TRUE(store->savesFailing());
     show();
     PimloxSaveNotice* notice = console->saveNotice();
@@ -529,10 +551,71 @@ TEST_F(ConsoleTest, AFailedSaveIsToldOnceOverWhateverShowsAndPlayGoesOn)
     QTest::mouseClick(notice, Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
     duckSession()->pause("Game paused");
+    settle();
     duckSession()->resume();
+    settle();
     EXPECT_TRUE(store->savesFailing());
     EXPECT_EQ(console->saveNotice(), notice);
     EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(ConsoleTest, TheSaveNoticeGoesWhenSavingWorksAgainAndComesBackWithANewFailure)
+{
+    console.reset();
+    store.reset();
+    const QString folder = dir.path() + "/settings";
+    const auto block = [&] {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    };
+    const auto unblock = [&] {
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+    };
+    ASSERT_TRUE(QDir().mkpath(folder));
+    defaults = std::make_unique<UserDefaults>(folder + "/console.ini");
+    openStore();
+    settle();
+    show();
+    startRun();
+    DuckGameSession* session = duckSession();
+    ASSERT_NE(session, nullptr);
+    settle();
+    EXPECT_EQ(console->saveNotice(), nullptr);
+
+    // Shown on a failure.
+    block();
+    session->pause("Game paused");
+    settle();
+    PimloxSaveNotice* notice = console->saveNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+
+    // Gone once a write reaches the disk again: its word that nothing is kept is no longer true.
+    unblock();
+    session->resume();
+    settle();
+    EXPECT_FALSE(store->savesFailing());
+    EXPECT_FALSE(notice->isVisible());
+
+    // Put away by the player, it comes back with a failure after that success.
+    block();
+    session->pause("Game paused");
+    settle();
+    ASSERT_TRUE(notice->isVisible());
+    QTest::mouseClick(notice, Qt::LeftButton);
+    EXPECT_FALSE(notice->isVisible());
+    unblock();
+    session->resume();
+    settle();
+    EXPECT_FALSE(notice->isVisible());
+    block();
+    session->pause("Game paused");
+    settle();
+    EXPECT_EQ(console->saveNotice(), notice);
+    EXPECT_TRUE(notice->isVisible());
+    unblock();
 }
 
 TEST_F(ConsoleTest, ARestoredRunWaitsPausedWhileTheControllerCannotAim)
@@ -711,6 +794,62 @@ TEST_F(ConsoleTest, EveryFamilyRunsThroughTheStoreDetachesForTheSheetAndPausesAt
 }
 
 } // namespace
+
+TEST_F(ConsoleTest, OnASlowDiskEveryFamilyKeepsItsFramesAndNeverPausesItself)
+{
+    // Real time: a frame that waits for the disk is a stall the session sees.
+    HostClock::setShared(nullptr);
+    for (const auto& [id, family] : std::vector<std::pair<std::string, ArcadeGame>> { { "ducks", ArcadeGame::ducks },
+             { "western", ArcadeGame::western }, { "block-breaker", ArcadeGame::mini } }) {
+        SCOPED_TRACE(id);
+        console.reset();
+        testsupport::spinFor(5);
+        store.reset();
+        defaults->remove(PimloxStore::documentKey);
+        settle();
+        openStore({ entry(id, family) });
+        show();
+        model->setMouseMode(false);
+        startRun();
+        const SessionProbe session = probe(console->runHost()->view());
+        ASSERT_TRUE(testsupport::spinUntil([&] { return session.started() && !session.paused(); }));
+
+        // Every write of the settings file now takes 400 ms, longer than the sessions' stall limit.
+        defaults->setWriteHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+        int commits = 0;
+        QMetaObject::Connection counting = QObject::connect(store.get(), &PimloxStore::changed, [&] { ++commits; });
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        bool pausedItself = false;
+        QTimer frames;
+        frames.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&frames, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+            pausedItself = pausedItself || session.paused();
+        });
+        frames.start(16);
+        // Long enough for two checkpoints of a second each, and the writes they start.
+        testsupport::spinFor(2600);
+        frames.stop();
+        QObject::disconnect(counting);
+        EXPECT_GE(commits, 2);
+        EXPECT_FALSE(pausedItself) << session.message();
+        // The event loop, and so every frame, kept going while the disk was busy.
+        EXPECT_LT(longestGap, 250);
+
+        // Once the writer is done the file holds the latest checkpoint.
+        defaults->setWriteHook(nullptr);
+        settle();
+        UserDefaults reread(defaults->filePath());
+        PimloxStore again(reread, { entry(id, family) });
+        ASSERT_TRUE(again.pending());
+        EXPECT_EQ(again.pending()->checkpoint, store->pending()->checkpoint);
+    }
+}
 
 TEST_F(ConsoleTest, ACardKeepsToItsContentAndStaysCentredWhenTheSetupRowComesAndGoes)
 {

@@ -5,7 +5,9 @@
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -17,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -26,6 +29,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -123,14 +127,14 @@ protected:
     void storeBytes(const std::vector<std::uint8_t>& bytes)
     {
         m_defaults->setData(PimloxStore::documentKey, bytes);
-        m_writes->take();
+        takeWrites();
     }
     void storeDocument(const PimloxStoreDocument& doc) { storeBytes(doc.encode().value()); }
     void storeJson(const nlohmann::json& json) { storeBytes(bytesOf(json.dump())); }
     void setLegacy(const char* key, std::int64_t score)
     {
         m_defaults->setInteger(key, score);
-        m_writes->take();
+        takeWrites();
     }
 
     std::unique_ptr<PimloxStore> makeStore(std::vector<PimloxGame> catalog = PimloxGame::catalog())
@@ -147,7 +151,19 @@ protected:
         return bytes ? PimloxStoreDocument::decode(*bytes) : std::nullopt;
     }
 
-    int takeWrites() { return m_writes->take(); }
+    // Writes of the file since the last call, once the writer has caught up.
+    int takeWrites()
+    {
+        settle(*m_defaults);
+        return m_writes->take();
+    }
+    // Waits for the writer of these defaults and lets its report reach the store.
+    static void settle(UserDefaults& defaults)
+    {
+        EXPECT_TRUE(defaults.waitUntilWritten(std::chrono::seconds(10)));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 
     // The kept copy of a rejected document, in its own file beside the settings.
     QString rejectedPath() const { return m_dir.path() + "/" + PimloxStore::rejectedKey; }
@@ -594,8 +610,9 @@ TEST_F(PimloxStoreTest, DrawsStartsCheckpointsAndDismissesThroughTheLifeCycle)
 
     takeWrites();
     store->saveCheckpoint(bytesOf("{\"version\":1,\"a\":1}"));
+    EXPECT_EQ(takeWrites(), 1);
     store->saveCheckpoint(bytesOf("{\"version\":1,\"a\":1}")); // equal bytes are still a checkpoint
-    EXPECT_EQ(takeWrites(), 2);
+    EXPECT_EQ(takeWrites(), 1);
     EXPECT_EQ(store->pending()->checkpoint, bytesOf("{\"version\":1,\"a\":1}"));
     EXPECT_EQ(savedDocument()->pending, store->pending());
     EXPECT_FALSE(store->skipPending(generator)); // a started game is finished, never skipped
@@ -718,12 +735,13 @@ TEST_F(PimloxStoreTest, RunCallbacksCountOnlyForTheCurrentDraw)
 
     store->saveCheckpoint(currentRun, bytesOf("fresh"));
     EXPECT_EQ(store->pending()->checkpoint, bytesOf("fresh"));
+    EXPECT_EQ(takeWrites(), 1);
     const std::string drawnGame = store->pending()->gameID;
     store->finish(currentRun, 10);
     ASSERT_TRUE(store->result());
     EXPECT_EQ(store->result()->id, currentRun);
     EXPECT_EQ(store->result()->gameID, drawnGame);
-    EXPECT_EQ(takeWrites(), 2);
+    EXPECT_EQ(takeWrites(), 1);
 
     // After the run finished, its own late calls change nothing either.
     store->finish(currentRun, 5000);
@@ -732,22 +750,36 @@ TEST_F(PimloxStoreTest, RunCallbacksCountOnlyForTheCurrentDraw)
     EXPECT_EQ(takeWrites(), 0);
 }
 
-TEST_F(PimloxStoreTest, EveryChangeIsOnDiskWhenTheOperationReturns)
+TEST_F(PimloxStoreTest, EveryChangeReturnsAtOnceOnASlowDiskAndIsOnDiskOnceTheWriterIsDone)
 {
     PimloxStoreDocument doc;
     doc.legacyMigrated = true;
     doc.progress["hoops"] = PimloxProgress { true, 400, 400, true };
     storeDocument(doc);
     const auto store = makeStore();
+    // Every write of the file takes 400 ms, as on a busy disk or a network folder.
+    defaults().setWriteHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+    QElapsedTimer timer;
+    timer.start();
     ASSERT_TRUE(store->beginDirect("hoops"));
+    store->markStarted();
+    for (int i = 0; i < 10; ++i)
+        store->saveCheckpoint(bytesOf("{\"second\":" + std::to_string(i) + "}"));
+    // Twelve commits in less time than one write of the disk.
+    EXPECT_LT(timer.elapsed(), 200);
     const std::string id = store->pending()->id.text();
+    EXPECT_TRUE(defaults().waitUntilWritten(std::chrono::seconds(10)));
 
-    // Read the file itself, not the settings object's memory.
+    // Read the file itself, not the values in memory.
     QFile file(filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray onDisk = file.readAll();
     EXPECT_TRUE(onDisk.contains(QByteArray::fromStdString(id))) << onDisk.toStdString();
     EXPECT_TRUE(onDisk.contains("hoops"));
+    UserDefaults reread(filePath());
+    PimloxStore again(reread, PimloxGame::catalog());
+    ASSERT_TRUE(again.pending());
+    EXPECT_EQ(again.pending()->checkpoint, bytesOf("{\"second\":9}"));
 }
 
 TEST_F(PimloxStoreTest, ALargeRejectedDocumentIsKeptOnceAndLeavesLaterWritesAsSmallAsANormalOne)
@@ -769,6 +801,7 @@ TEST_F(PimloxStoreTest, ALargeRejectedDocumentIsKeptOnceAndLeavesLaterWritesAsSm
 
     WriteCounter copies(QFileInfo(filePath()).absolutePath(), PimloxStore::rejectedKey);
     const auto store = makeStore();
+    settle(defaults());
     // One copy, bounded, written once; none in the settings.
     EXPECT_EQ(copies.take(), 1);
     const auto copy = rejectedCopy();
@@ -781,10 +814,14 @@ TEST_F(PimloxStoreTest, ALargeRejectedDocumentIsKeptOnceAndLeavesLaterWritesAsSm
     // Every later write is a normal document's, and the copy is not written again.
     takeWrites();
     ASSERT_TRUE(store->beginRandom());
+    int writes = takeWrites();
     store->markStarted();
+    writes += takeWrites();
     store->saveCheckpoint(bytesOf("{}"));
+    writes += takeWrites();
     store->saveMosaicOffset(QPointF(0, 99));
-    EXPECT_EQ(takeWrites(), 4);
+    writes += takeWrites();
+    EXPECT_EQ(writes, 4);
     EXPECT_EQ(copies.take(), 0);
     EXPECT_LE(QFileInfo(filePath()).size(), normalSize + 256);
     EXPECT_EQ(rejectedCopy(), copy);
@@ -816,6 +853,8 @@ TEST_F(PimloxStoreTest, AValueThatIsNotDataIsKeptAsItStandsInTheFile)
         "42",
         R"("quoted, with a comma")",
         R"(@ByteArray(unterminated)",
+        // Bytes cut short: the settings reader makes empty bytes of it.
+        R"(@Variant(\0\0\0\f\0\0\0\x10{"version":1))",
     };
     int n = 0;
     for (const std::string& value : values) {
@@ -845,6 +884,7 @@ TEST_F(PimloxStoreTest, AFailedWriteIsReportedOnceAndPlayGoesOn)
     ASSERT_TRUE(QDir().mkpath(dir));
     UserDefaults local(dir + "/pimlox.ini");
     PimloxStore store(local, PimloxGame::catalog());
+    settle(local);
     EXPECT_FALSE(store.savesFailing());
     QSignalSpy failures(&store, &PimloxStore::saveFailed);
 
@@ -854,20 +894,45 @@ TEST_F(PimloxStoreTest, AFailedWriteIsReportedOnceAndPlayGoesOn)
         QFile blocker(dir);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
+    QSignalSpy recoveries(&store, &PimloxStore::saveRecovered);
     ASSERT_TRUE(store.beginRandom());
+    settle(local);
     EXPECT_TRUE(store.savesFailing());
     EXPECT_EQ(failures.count(), 1);
     // Play goes on in memory, and the failure is not told again with every write.
     store.markStarted();
+    settle(local);
     store.saveCheckpoint(bytesOf("{}"));
+    settle(local);
     EXPECT_EQ(store.pending()->stage, PimloxPending::Stage::playing);
     EXPECT_EQ(failures.count(), 1);
+    EXPECT_EQ(recoveries.count(), 0);
 
-    // Once the disk takes writes again, the next one stores everything.
+    // Once the disk takes writes again, the next one stores everything, and says so once.
     ASSERT_TRUE(QFile::remove(dir));
     ASSERT_TRUE(QDir().mkpath(dir));
     store.saveCheckpoint(bytesOf("{\"k\":1}"));
+    settle(local);
     EXPECT_FALSE(store.savesFailing());
+    EXPECT_EQ(recoveries.count(), 1);
+    store.saveMosaicOffset(QPointF(0, 5));
+    settle(local);
+    EXPECT_EQ(recoveries.count(), 1);
+
+    // A failure after that is a new one, and told again.
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    {
+        QFile blocker(dir);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    store.saveMosaicOffset(QPointF(0, 6));
+    settle(local);
+    EXPECT_TRUE(store.savesFailing());
+    EXPECT_EQ(failures.count(), 2);
+    ASSERT_TRUE(QFile::remove(dir));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    store.saveCheckpoint(bytesOf("{\"k\":1}"));
+    settle(local);
     UserDefaults reread(dir + "/pimlox.ini");
     PimloxStore again(reread, PimloxGame::catalog());
     ASSERT_TRUE(again.pending());
@@ -876,5 +941,69 @@ TEST_F(PimloxStoreTest, AFailedWriteIsReportedOnceAndPlayGoesOn)
     // A store that cannot write even its first document knows it from the start.
     UserDefaults nowhere(dir + "/pimlox.ini/below/pimlox.ini");
     PimloxStore blocked(nowhere, PimloxGame::catalog());
+    settle(nowhere);
     EXPECT_TRUE(blocked.savesFailing());
+}
+
+TEST_F(PimloxStoreTest, ALinkOrFolderAtTheRejectedCopysNameIsLeftAloneAndTheCopyStaysInTheSettings)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const QString& at, const QString& outside)> place;
+    };
+    const std::vector<Case> cases {
+        { "a link to a file elsewhere",
+            [](const QString& at, const QString& outside) {
+                QFile file(outside);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("precious");
+                file.close();
+                ASSERT_TRUE(QFile::link(outside, at));
+            } },
+        { "a dangling link", [](const QString& at, const QString& outside) { ASSERT_TRUE(QFile::link(outside, at)); } },
+        { "a folder", [](const QString& at, const QString&) { ASSERT_TRUE(QDir().mkpath(at)); } },
+    };
+    const std::vector<std::uint8_t> damaged = bytesOf(R"({"version":1,"legacyMigrated":tr)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.filePath("target");
+        const QString at = dir.filePath(PimloxStore::rejectedKey);
+        c.place(at, outside);
+        const bool outsideExisted = QFileInfo::exists(outside);
+        {
+            UserDefaults local(dir.filePath("pimlox.ini"));
+            local.setInteger(PimloxStore::duckHuntLegacyKey, 3200);
+            local.setData(PimloxStore::documentKey, damaged);
+            settle(local);
+        }
+        UserDefaults local(dir.filePath("pimlox.ini"));
+        PimloxStore store(local, PimloxGame::catalog());
+        // The program runs: a fresh document with the legacy score.
+        EXPECT_EQ(store.progress("ducks").bestScore, 3200);
+        settle(local);
+        EXPECT_FALSE(store.savesFailing());
+        // The damaged bytes are kept under the old key; nothing outside the folder was touched.
+        EXPECT_EQ(local.data(PimloxStore::rejectedKey), damaged);
+        EXPECT_EQ(QFileInfo::exists(outside), outsideExisted);
+        if (outsideExisted) {
+            QFile file(outside);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "precious");
+        }
+        const QFileInfo after(at);
+        EXPECT_TRUE(after.isSymLink() || after.isDir());
+        if (after.isDir()) {
+            EXPECT_TRUE(QDir(at).isEmpty());
+        }
+
+        // At the next start the copy stays in the settings while the name is taken.
+        UserDefaults next(dir.filePath("pimlox.ini"));
+        PimloxStore later(next, PimloxGame::catalog());
+        settle(next);
+        EXPECT_EQ(next.data(PimloxStore::rejectedKey), damaged);
+        EXPECT_EQ(QFileInfo::exists(outside), outsideExisted);
+    }
 }

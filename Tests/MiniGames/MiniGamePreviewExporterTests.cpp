@@ -206,7 +206,8 @@ TEST_F(PreviewExport, AnUnwritablePictureEndsTheExportThere)
         EXPECT_EQ(error.code(), std::make_error_code(std::errc::is_a_directory));
         EXPECT_EQ(error.path1(), (target + "/marble-run.png").toStdString());
     }
-    EXPECT_EQ(readAll(target + "/catalog.json").toStdString(), expectedCatalog);
+    // The catalog comes last: none names pictures that are not there.
+    EXPECT_FALSE(QFileInfo::exists(target + "/catalog.json"));
     EXPECT_TRUE(QFileInfo(target + "/block-breaker.png").isFile());
     EXPECT_TRUE(QFileInfo(target + "/rally.png").isFile());
     for (const char* later : { "alien-attack.png", "hoops.png", "tennis.png" })
@@ -246,10 +247,17 @@ TEST_F(PreviewExport, AWriteCutShortLeavesTheOldFileOrNoneButNeverATruncatedOne)
         const char* name;
         rlim_t limit;
         QString failing;
+        MiniGamePreviewExporter::Renderer render;
+    };
+    // Pictures of a few bytes fit below a limit that the catalog does not.
+    const auto tiny = [](const MiniGameDefinition&, const MiniState&, const MiniInput&) -> std::optional<QImage> {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        return image;
     };
     const QByteArray old = "the picture of an earlier export";
-    for (const Case& c :
-        { Case { "catalog", 64, "catalog.json" }, Case { "first picture", 8192, "block-breaker.png" } }) {
+    for (const Case& c : { Case { "catalog", 512, "catalog.json", tiny },
+             Case { "first picture", 8192, "block-breaker.png", &MiniGamePreviewExporter::renderPreview } }) {
         SCOPED_TRACE(c.name);
         const QString target = at(QString("full-") + c.name);
         makeDirectory(target);
@@ -261,7 +269,7 @@ TEST_F(PreviewExport, AWriteCutShortLeavesTheOldFileOrNoneButNeverATruncatedOne)
             const FileSizeLimit limit(c.limit);
             ASSERT_TRUE(limit.active());
             try {
-                MiniGamePreviewExporter::exportTo(target);
+                MiniGamePreviewExporter::exportTo(target, MiniGameLibrary::games(), c.render);
                 FAIL() << "the export succeeded";
             } catch (const std::filesystem::filesystem_error& error) {
                 EXPECT_EQ(error.code(), std::make_error_code(std::errc::file_too_large));
@@ -269,21 +277,25 @@ TEST_F(PreviewExport, AWriteCutShortLeavesTheOldFileOrNoneButNeverATruncatedOne)
             }
         }
         EXPECT_EQ(readAll(target + "/" + c.failing), old);
-        // No temporary file is left beside it, and nothing after the failure was written.
+        // No temporary file is left beside it, and nothing after the failure was written: the
+        // catalog comes after every picture, so a failed picture leaves none naming it.
         QStringList expected { c.failing };
-        if (c.failing != "catalog.json")
-            expected << "catalog.json";
+        if (c.failing == "catalog.json") {
+            for (const MiniGameDefinition& game : MiniGameLibrary::games())
+                expected << QString::fromStdString(game.id) + ".png";
+        }
         expected.sort();
         EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     }
 }
 
-TEST_F(PreviewExport, AnUnwritableCatalogFailsBeforeAnyPicture)
+TEST_F(PreviewExport, AnUnwritableCatalogFailsLastWithEveryPictureInPlace)
 {
     const QString target = at("nocatalog");
     makeDirectory(target + "/catalog.json");
     EXPECT_THROW(MiniGamePreviewExporter::exportTo(target), std::filesystem::filesystem_error);
-    EXPECT_FALSE(QFileInfo::exists(target + "/block-breaker.png"));
+    for (const MiniGameDefinition& game : MiniGameLibrary::games())
+        EXPECT_TRUE(QFileInfo(target + "/" + QString::fromStdString(game.id) + ".png").isFile()) << game.id;
 }
 
 TEST_F(PreviewExport, AGameThatCannotBeRenderedFailsWithItsIdAndStopsTheExport)
@@ -309,6 +321,8 @@ TEST_F(PreviewExport, AGameThatCannotBeRenderedFailsWithItsIdAndStopsTheExport)
     EXPECT_TRUE(QFileInfo(target + "/alien-attack.png").isFile());
     EXPECT_FALSE(QFileInfo::exists(target + "/hoops.png"));
     EXPECT_FALSE(QFileInfo::exists(target + "/tennis.png"));
+    // No catalog names pictures that are not there.
+    EXPECT_FALSE(QFileInfo::exists(target + "/catalog.json"));
 
     // An empty picture counts as no picture.
     const auto empty = [](const MiniGameDefinition&, const MiniState&, const MiniInput&) -> std::optional<QImage> {

@@ -62,13 +62,19 @@ int OstrelApp::main(int argc, char** argv)
         QApplication::setApplicationDisplayName(QStringLiteral("Pimlox"));
         applyDarkAppearance(application);
         WindowToolTips::install(application);
-        OstrelApp app;
-        app.exec();
+        {
+            OstrelApp app;
+            app.exec();
+        }
+        // The last checkpoint was handed over as the window closed; the defaults' writer puts it
+        // on disk now, while the application that hears its report still exists. The wait is
+        // bounded (UserDefaults::quitWriteBound, a few seconds) so that a disk that no longer
+        // answers cannot keep the program from ending.
+        UserDefaults::standard().waitUntilWritten(UserDefaults::quitWriteBound);
     }
     // Everything the program keeps is written by now. The cues' sound-server connection lives as
     // long as the process, and its thread can still run a stream callback while the static
     // destructors tear the rest down; so the process ends here.
-    UserDefaults::standard().synchronize();
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -141,6 +141,7 @@ PimloxConsoleView::PimloxConsoleView(
 
     connect(&m_store, &PimloxStore::changed, this, &PimloxConsoleView::storeChanged);
     connect(&m_store, &PimloxStore::saveFailed, this, &PimloxConsoleView::tellSaveFailure);
+    connect(&m_store, &PimloxStore::saveRecovered, this, &PimloxConsoleView::tellSaveRecovery);
     if (m_store.savesFailing())
         tellSaveFailure();
     for (auto signal : { &ControllerModel::mouseModeChanged, &ControllerModel::motionStateChanged,
@@ -628,11 +629,18 @@ void PimloxConsoleView::layoutLayers()
 
 void PimloxConsoleView::tellSaveFailure()
 {
-    if (m_saveNotice)
-        return;
-    m_saveNotice = new PimloxSaveNotice(this);
+    // A notice the player put away comes back: the failure is a new one, after saving worked again.
+    if (!m_saveNotice)
+        m_saveNotice = new PimloxSaveNotice(this);
     m_saveNotice->show();
     m_saveNotice->place();
+}
+
+void PimloxConsoleView::tellSaveRecovery()
+{
+    // Its word that nothing is kept is no longer true.
+    if (m_saveNotice)
+        m_saveNotice->hide();
 }
 
 void PimloxConsoleView::resizeEvent(QResizeEvent*)

@@ -133,7 +133,9 @@ private:
     QShortcut* m_playShortcut = nullptr;
     QShortcut* m_calibrateShortcut = nullptr;
     bool m_appeared = false;
-    // Told once per screen: a later failure after the player put the notice away stays quiet.
+    // Shown when saving starts failing, put away when it works again; a failure while it already
+    // fails stays quiet, so a notice the player put away stays away until saving worked in between.
     void tellSaveFailure();
+    void tellSaveRecovery();
     PimloxSaveNotice* m_saveNotice = nullptr;
 };

@@ -1,4 +1,4 @@
-// The console's word that progress is not being kept: shown once when a write of the document fails.
+// The console's word that progress is not being kept: shown while writes of the settings fail.
 #include "Console/PimloxSaveNotice.h"
 
 #include "Console/PimloxStyle.h"

@@ -1,10 +1,8 @@
-// The console's progression rules over its saved document, written to user defaults on every change.
+// The console's progression rules over its saved document, handed to user defaults on every change.
 #include "Console/PimloxStore.h"
 
 #include "Platform/UserDefaults.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <algorithm>
@@ -41,6 +39,7 @@ PimloxStore::PimloxStore(UserDefaults& defaults, std::vector<PimloxGame> catalog
     , m_defaults(defaults)
     , m_catalog(cleaned(std::move(catalog)))
     , m_uuidSource(randomUuid)
+    , m_savesFailing(defaults.lastWriteFailed())
 {
     moveOldRejectedCopy();
     if (m_defaults.hasValue(documentKey)) {
@@ -61,9 +60,19 @@ PimloxStore::PimloxStore(UserDefaults& defaults, std::vector<PimloxGame> catalog
         m_state.legacyMigrated = true;
         persist();
     }
-    // Every write is already on disk when it returns; this only makes sure of it at quit.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, [this] { m_defaults.synchronize(); });
+    // The writes reach the disk on the defaults' own thread; quitting waits for the last one.
+    connect(&m_defaults, &UserDefaults::written, this, &PimloxStore::defaultsWritten);
+}
+
+void PimloxStore::defaultsWritten(bool ok)
+{
+    if (ok == !m_savesFailing)
+        return;
+    m_savesFailing = !ok;
+    if (m_savesFailing)
+        emit saveFailed();
+    else
+        emit saveRecovered();
 }
 
 std::optional<PimloxGame> PimloxStore::game(const std::string& id) const
@@ -233,7 +242,7 @@ void PimloxStore::moveOldRejectedCopy()
 {
     // A copy in the settings would be written again with every change; it gets a file of its own
     // unless one is there already.
-    if (!m_defaults.hasValue(rejectedKey) || QFileInfo::exists(m_defaults.sideFilePath(rejectedKey)))
+    if (!m_defaults.hasValue(rejectedKey) || m_defaults.sideFileNameTaken(rejectedKey))
         return;
     const auto bytes = m_defaults.data(rejectedKey);
     const std::vector<std::uint8_t> copy
@@ -250,11 +259,7 @@ void PimloxStore::persist()
     const auto bytes = m_state.encode();
     if (!bytes)
         return;
-    const bool written = m_defaults.setData(documentKey, *bytes);
-    const bool newlyFailing = !written && !m_savesFailing;
-    m_savesFailing = !written;
-    if (newlyFailing)
-        emit saveFailed();
+    m_defaults.setData(documentKey, *bytes);
 }
 
 void PimloxStore::commit()

@@ -85,15 +85,18 @@ public:
 
     void setUuidSource(UuidSource source);
 
-    // The last write of the document did not reach the disk (a read-only or full disk): play goes
+    // The last write of the settings did not reach the disk (a read-only or full disk): play goes
     // on, but progress is not kept.
     [[nodiscard]] bool savesFailing() const { return m_savesFailing; }
 
 signals:
-    // After every change of the document, once it has been written.
+    // After every change of the document, once it is handed to user defaults (which write it on
+    // their own thread).
     void changed();
-    // A write of the document failed after the previous one succeeded (or was the first).
+    // A write of the settings failed after the previous one succeeded (or was the first).
     void saveFailed();
+    // A write succeeded again after failing: everything is kept once more.
+    void saveRecovered();
 
 private:
     using IndexDraw = std::function<std::size_t(std::size_t count)>;
@@ -112,10 +115,11 @@ private:
     void moveOldRejectedCopy();
     void persist();
     void commit();
+    void defaultsWritten(bool ok);
 
     UserDefaults& m_defaults;
     std::vector<PimloxGame> m_catalog;
     PimloxStoreDocument m_state;
     UuidSource m_uuidSource;
-    bool m_savesFailing = false;
+    bool m_savesFailing;
 };

@@ -223,9 +223,6 @@ void MiniGamePreviewExporter::exportTo(
         throw fs::filesystem_error(
             "cannot create directory", root, error ? error : std::make_error_code(std::errc::not_a_directory));
 
-    const std::string catalogText = catalogJson(catalog(games));
-    writeFile(root / "catalog.json", catalogText.data(), catalogText.size());
-
     for (const MiniGameDefinition& game : games) {
         const MiniState state = previewState(game);
         const std::optional<QImage> image = render ? render(game, state, previewInput) : std::nullopt;
@@ -239,4 +236,8 @@ void MiniGamePreviewExporter::exportTo(
             throw ExportError::renderFailed(game.id);
         writeFile(root / (game.id + ".png"), png.constData(), static_cast<std::size_t>(png.size()));
     }
+    // The catalog comes last, once every picture it names is in place: a full disk or a failed
+    // picture never leaves a catalog that lists pictures which are missing.
+    const std::string catalogText = catalogJson(catalog(games));
+    writeFile(root / "catalog.json", catalogText.data(), catalogText.size());
 }

@@ -57,7 +57,7 @@ public:
         const MiniGameDefinition& game, const MiniState& state, const MiniInput& input)>;
 
     // Creates `directory` (relative paths from the working directory) with any missing parents, writes
-    // "catalog.json" and then "<id>.png" for each game of the library in order. Throws the first failure and does
+    // "<id>.png" for each game of the library in order and then "catalog.json". Throws the first failure and does
     // no further work; files already written stay. Touches neither the controller, the store nor user defaults.
     static void exportTo(const QString& directory);
     // The same over any list of games and any renderer.
