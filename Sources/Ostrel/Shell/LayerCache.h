@@ -19,6 +19,9 @@ public:
     // value paints the layer afresh.
     void draw(QPainter& painter, QSizeF size, qint64 content, const std::function<void(QPainter&)>& paint);
 
+    // Whether draw() would copy the cached image for a layer of `size` with this painter rather than paint in place.
+    [[nodiscard]] static bool landsOnPixels(const QPainter& painter, QSizeF size);
+
     // How many times the layer was painted into the cache (tests).
     [[nodiscard]] int renders() const { return m_renders; }
 
