@@ -401,10 +401,7 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
 
     // Night sky, slow stars and a crescent moon.
     px.fill(0, 0, 320, 180, nightSky());
-    {
-        const MiniPixels::Moving drifting(px);
-        px.stars(elapsed * 0.2, cyan);
-    }
+    MiniDraw::stars(context, elapsed * 0.2, cyan);
     px.disc(279, 36, 19, QColor::fromRgbF(0.21f, 0.14f, 0.39f));
     px.disc(273, 31, 17, nightSky());
     px.blockLine(289, 24, 293, 29, 1, at(purple, 0.7));
@@ -444,57 +441,52 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
     for (int x = 0; x <= 312; x += 8)
         px.fill(x, 141, 3, 1, dash);
 
-    {
-        // Aliens, shots, bursts and the ship.
-        const MiniPixels::Moving moving(px);
-        const double gunner = state["gunner"];
-        const QColor glow = at(yellow, 0.13);
-        for (const MiniEntity& e : MiniPixels::drawable(state.entities)) {
-            if (e.kind == "alien") {
-                drawAlien(px, e, elapsed);
-                if (gunner != 0 && double(e.id) == gunner) {
-                    px.disc(e.x, e.y + 8, 2, boltPink());
-                    px.fill(e.x, e.y + 7, 1, 2, white);
-                }
-            } else if (e.kind == "laser") {
-                px.fill(e.x - 2, e.y - 4, 5, 10, glow);
-                px.fill(e.x - 1, e.y - 3, 3, 7, yellow);
-                px.fill(e.x, e.y - 3, 1, 5, white);
-            } else if (e.kind == "enemyBolt") {
-                const double s = MiniPixels::evenWhole(e.age * 12) ? 1 : -1;
-                px.blockLine(e.x - s, e.y - 4, e.x + s, e.y, 2, boltPink());
-                px.blockLine(e.x + s, e.y, e.x - s, e.y + 4, 2, boltPink());
-                px.fill(e.x, e.y - 1, 1, 3, white);
-            } else if (e.kind == "burst") {
-                const double radius = 30 * e.age + 2;
-                const double w = e.age < 0.15 ? 3 : 2;
-                for (int k = 0; k < 8; ++k) {
-                    const double a = k * std::numbers::pi / 4;
-                    px.fill(
-                        e.x + radius * std::cos(a), e.y + radius * std::sin(a), w, 2, k % 2 == 0 ? yellow : boltPink());
-                }
+    const double gunner = state["gunner"];
+    const QColor glow = at(yellow, 0.13);
+    for (const MiniEntity& e : MiniPixels::drawable(state.entities)) {
+        if (e.kind == "alien") {
+            drawAlien(px, e, elapsed);
+            if (gunner != 0 && double(e.id) == gunner) {
+                px.disc(e.x, e.y + 8, 2, boltPink());
+                px.fill(e.x, e.y + 7, 1, 2, white);
+            }
+        } else if (e.kind == "laser") {
+            px.fill(e.x - 2, e.y - 4, 5, 10, glow);
+            px.fill(e.x - 1, e.y - 3, 3, 7, yellow);
+            px.fill(e.x, e.y - 3, 1, 5, white);
+        } else if (e.kind == "enemyBolt") {
+            const double s = MiniPixels::evenWhole(e.age * 12) ? 1 : -1;
+            px.blockLine(e.x - s, e.y - 4, e.x + s, e.y, 2, boltPink());
+            px.blockLine(e.x + s, e.y, e.x - s, e.y + 4, 2, boltPink());
+            px.fill(e.x, e.y - 1, 1, 3, white);
+        } else if (e.kind == "burst") {
+            const double radius = 30 * e.age + 2;
+            const double w = e.age < 0.15 ? 3 : 2;
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * std::numbers::pi / 4;
+                px.fill(e.x + radius * std::cos(a), e.y + radius * std::sin(a), w, 2, k % 2 == 0 ? yellow : boltPink());
             }
         }
+    }
 
-        // The ship: shield while protected, blinking, flames and the muzzle flash.
-        const double x = state["shipX"];
-        const double y = shipY;
-        const bool protectedShip = state["invulnerable"] > 0;
-        if (protectedShip)
-            px.frame(x - 13, y - 11, 27, 23, at(cyan, 0.25 + 0.2 * std::sin(24 * elapsed)), 1);
-        if (!protectedShip || MiniPixels::evenWhole(elapsed * 12)) {
-            static const Ink ship[] = { { 'w', MiniPalette::white() }, { 'c', MiniPalette::cyan() },
-                { 'b', QColor::fromRgbF(0.1f, 0.24f, 0.52f) }, { 'r', MiniPalette::red() },
-                { 'o', MiniPalette::orange() }, { 'y', MiniPalette::yellow() } };
-            px.pixelMap(x - 9, y - 7, Rows(shipRows), ship);
-            const double flame = MiniPixels::evenWhole(elapsed * 15) ? 4 : 2;
-            px.fill(x - 4, y + 5, 2, flame, MiniPalette::orange());
-            px.fill(x + 3, y + 5, 2, flame, MiniPalette::orange());
-        }
-        if (state["muzzle"] > 0) {
-            px.blockLine(x - 3, y - 11, x + 3, y - 11, 1, yellow);
-            px.blockLine(x, y - 15, x, y - 8, 1, white);
-        }
+    // The ship: shield while protected, blinking, flames and the muzzle flash.
+    const double x = state["shipX"];
+    const double y = shipY;
+    const bool protectedShip = state["invulnerable"] > 0;
+    if (protectedShip)
+        px.frame(x - 13, y - 11, 27, 23, at(cyan, 0.25 + 0.2 * std::sin(24 * elapsed)), 1);
+    if (!protectedShip || MiniPixels::evenWhole(elapsed * 12)) {
+        static const Ink ship[] = { { 'w', MiniPalette::white() }, { 'c', MiniPalette::cyan() },
+            { 'b', QColor::fromRgbF(0.1f, 0.24f, 0.52f) }, { 'r', MiniPalette::red() }, { 'o', MiniPalette::orange() },
+            { 'y', MiniPalette::yellow() } };
+        px.pixelMap(x - 9, y - 7, Rows(shipRows), ship);
+        const double flame = MiniPixels::evenWhole(elapsed * 15) ? 4 : 2;
+        px.fill(x - 4, y + 5, 2, flame, MiniPalette::orange());
+        px.fill(x + 3, y + 5, 2, flame, MiniPalette::orange());
+    }
+    if (state["muzzle"] > 0) {
+        px.blockLine(x - 3, y - 11, x + 3, y - 11, 1, yellow);
+        px.blockLine(x, y - 15, x, y - 8, 1, white);
     }
 
     px.text(QStringLiteral("WAVE %1/3").arg(MiniPixels::whole(state["wave"])), 8, 7, 7, cyan, Anchor::topLeading);
@@ -522,7 +514,5 @@ void AlienAttackGame::drawAlien(MiniPixels& px, const MiniEntity& entity, double
 
 MiniGameDefinition AlienAttackGame::definition() const
 {
-    MiniGameDefinition game = miniGameDefinition(*this, accent());
-    game.layered = true;
-    return game;
+    return miniGameDefinition(*this, accent());
 }

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -283,10 +282,6 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
     canvas.fill(0, 0, 320, 180, groundColor);
     canvas.fill(0, 0, 37, 180, waterColor);
 
-    // Everything between the bars scrolls with the road.
-    std::optional<MiniPixels::Moving> moving;
-    moving.emplace(canvas);
-
     // The lake shore scrolls with the road; its rows start one step above the top edge.
     for (int i = -12; i <= 180; i += 12) {
         const double y = std::fmod(d, 12) + i;
@@ -398,7 +393,6 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
     const bool blinkedOut = state["invulnerable"] > 0 && std::fabs(std::fmod(std::floor(12 * state.elapsed), 2)) == 1;
     if (!blinkedOut)
         car(canvas, carX, p, MiniPalette::red(), true);
-    moving.reset();
 
     drawHUD(canvas, state);
 }
@@ -411,10 +405,7 @@ void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
     canvas.fill(0, 0, 320, 19, MiniPalette::ink());
     canvas.fill(0, 18, 320, 1, MiniPalette::red());
     canvas.scaledText(QStringLiteral("RALLY"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
-    {
-        const MiniPixels::Moving counting(canvas);
-        canvas.scaledText(MiniPixels::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
-    }
+    canvas.scaledText(MiniPixels::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
     canvas.scaledText(QStringLiteral("LIFE"), 6, MiniPalette::cyan(), 115, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i) {
         const bool alive = i < state.lives;
@@ -424,22 +415,16 @@ void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
     const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
     canvas.scaledText(
         QStringLiteral("TIME ") + MiniPixels::number(timeLeft), 8, MiniPalette::yellow(), 205, 5, Anchor::topLeading);
-    {
-        const MiniPixels::Moving counting(canvas);
-        canvas.scaledText(MiniPixels::number(MiniPixels::whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4,
-            Anchor::topTrailing);
-    }
+    canvas.scaledText(MiniPixels::number(MiniPixels::whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4,
+        Anchor::topTrailing);
     canvas.scaledText(QStringLiteral("KM/H"), 5, MiniPalette::cyan(), 295, 6, Anchor::topLeading);
 
     canvas.fill(0, 168, 320, 12, MiniPalette::ink());
     canvas.scaledText(QStringLiteral("TURBO"), 6, MiniPalette::cyan(), 5, 171, Anchor::topLeading);
     const double cooldown = state["cooldown"];
     canvas.fill(34, 172, 47, 4, MiniPalette::navy());
-    {
-        const MiniPixels::Moving charging(canvas);
-        canvas.fill(34, 172, 47 * (1 - std::min(cooldown / 4.8, 1.0)), 4,
-            state["boost"] > 0 ? MiniPalette::orange() : MiniPalette::cyan());
-    }
+    canvas.fill(34, 172, 47 * (1 - std::min(cooldown / 4.8, 1.0)), 4,
+        state["boost"] > 0 ? MiniPalette::orange() : MiniPalette::cyan());
     if (cooldown > 0)
         canvas.scaledText(QStringLiteral("CHARGE"), 6, MiniPalette::red(), 86, 171, Anchor::topLeading);
     else
@@ -519,7 +504,5 @@ void RallyGame::tree(MiniPixels& canvas, double x, double y, int variant) const
 
 MiniGameDefinition RallyGame::definition() const
 {
-    MiniGameDefinition game = miniGameDefinition(*this, accent());
-    game.layered = true;
-    return game;
+    return miniGameDefinition(*this, accent());
 }

@@ -37,9 +37,9 @@ void LayerCache::draw(QPainter& painter, QSizeF size, qint64 content, const std:
     if (m_image.isNull() || m_size != size || m_ratio != ratio || m_hints != painter.renderHints()
         || m_content != content) {
         const QSize pixels(int(std::round(size.width() * ratio)), int(std::round(size.height() * ratio)));
-        m_image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_image = QImage(pixels, m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
         m_image.setDevicePixelRatio(ratio);
-        m_image.fill(Qt::transparent);
+        m_image.fill(m_opaque ? Qt::black : Qt::transparent);
         QPainter layer(&m_image);
         layer.setRenderHints(painter.renderHints());
         paint(layer);
