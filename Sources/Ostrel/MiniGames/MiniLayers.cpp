@@ -34,22 +34,106 @@ std::int64_t areaOf(const QRegion& region)
 
 } // namespace
 
+namespace {
+
+// The tiles a playfield box touches, cut to the playfield; false when it touches none.
+bool tileSpan(const QRectF& box, int& firstColumn, int& lastColumn, int& firstRow, int& lastRow)
+{
+    using Frame = MiniLayers::Frame;
+    const double left = std::max(box.left(), 0.0);
+    const double top = std::max(box.top(), 0.0);
+    const double right = std::min(box.right(), 320.0);
+    const double bottom = std::min(box.bottom(), 180.0);
+    if (!(right > left) || !(bottom > top))
+        return false;
+    firstColumn = int(left) / Frame::tile;
+    firstRow = int(top) / Frame::tile;
+    lastColumn = std::min(int(std::ceil(right)) - 1, 319) / Frame::tile;
+    lastRow = std::min(int(std::ceil(bottom)) - 1, 179) / Frame::tile;
+    return true;
+}
+
+std::uint64_t columnBits(int first, int last)
+{
+    const std::uint64_t upTo = last >= 63 ? ~0ULL : (1ULL << (last + 1)) - 1;
+    return upTo & ~((1ULL << first) - 1);
+}
+
+} // namespace
+
 void MiniLayers::Frame::stays(std::uint64_t shape, const QRect& opaqueCover)
 {
     m_key = mix(m_key, shape);
-    if (!opaqueCover.isEmpty() && !m_moving.isEmpty())
-        m_moving -= opaqueCover;
+    if (opaqueCover.isEmpty())
+        return;
+    // Tiles wholly under an opaque shape drawn later show nothing of what moved there before; the last row of
+    // tiles ends at the playfield's bottom edge.
+    const int firstColumn = std::max(0, (opaqueCover.left() + tile - 1) / tile);
+    const int lastColumn = std::min(columns, (opaqueCover.right() + 1) / tile) - 1;
+    const int firstRow = std::max(0, (opaqueCover.top() + tile - 1) / tile);
+    int lastRow = std::min(rows, (opaqueCover.bottom() + 1) / tile) - 1;
+    if (opaqueCover.bottom() + 1 >= 180)
+        lastRow = rows - 1;
+    if (opaqueCover.left() < 0 || firstColumn > lastColumn || firstRow > lastRow)
+        return;
+    const std::uint64_t keep = ~columnBits(firstColumn, lastColumn);
+    for (int r = firstRow; r <= lastRow; ++r)
+        m_tiles[std::size_t(r)] &= keep;
 }
 
 void MiniLayers::Frame::moves(const QRectF& box)
 {
-    if (!box.isEmpty())
-        m_moving += outward(box, 1);
+    int firstColumn, lastColumn, firstRow, lastRow;
+    if (!tileSpan(box.adjusted(-m_reach, -m_reach, m_reach, m_reach), firstColumn, lastColumn, firstRow, lastRow))
+        return;
+    const std::uint64_t bits = columnBits(firstColumn, lastColumn);
+    for (int r = firstRow; r <= lastRow; ++r)
+        m_tiles[std::size_t(r)] |= bits;
 }
 
-bool MiniLayers::Frame::reaches(const QRectF& box, const QTransform& toDevice) const
+bool MiniLayers::Frame::reaches(const QRectF& box) const
 {
-    return m_deviceArea.intersects(outward(toDevice.mapRect(box), 2));
+    int firstColumn, lastColumn, firstRow, lastRow;
+    if (!tileSpan(box.adjusted(-m_reach, -m_reach, m_reach, m_reach), firstColumn, lastColumn, firstRow, lastRow))
+        return false;
+    const std::uint64_t bits = columnBits(firstColumn, lastColumn);
+    for (int r = firstRow; r <= lastRow; ++r)
+        if (m_tiles[std::size_t(r)] & bits)
+            return true;
+    return false;
+}
+
+std::vector<QRect> MiniLayers::Frame::movingArea() const
+{
+    std::vector<QRect> area;
+    for (int r = 0; r < rows; ++r) {
+        const std::uint64_t row = m_tiles[std::size_t(r)];
+        int c = 0;
+        while (c < columns) {
+            if (!(row >> c & 1)) {
+                ++c;
+                continue;
+            }
+            int end = c;
+            while (end + 1 < columns && (row >> (end + 1) & 1))
+                ++end;
+            const QRect run(c * tile, r * tile, (end - c + 1) * tile, std::min(tile, 180 - r * tile));
+            // A run the same as the one above extends it.
+            if (!area.empty() && area.back().left() == run.left() && area.back().right() == run.right()
+                && area.back().bottom() + 1 == run.top())
+                area.back().setBottom(run.bottom());
+            else
+                area.push_back(run);
+            c = end + 1;
+        }
+    }
+    return area;
+}
+
+void MiniLayers::Frame::setArea(const Frame& survey)
+{
+    m_tiles = survey.m_tiles;
+    m_reach = survey.m_reach;
 }
 
 MiniLayers::Frame* MiniLayers::Frame::current()
@@ -110,7 +194,10 @@ void MiniLayers::paint(QPainter& painter, QSizeF size, const std::function<void(
         return;
     }
 
-    Frame survey(Pass::survey);
+    // How far (in units) a shape's pixels may reach past its box: an antialiased edge and the rounding of the area
+    // out to whole pixels.
+    const double reach = 1 + 3 / std::min(scale.m11(), scale.m22());
+    Frame survey(Pass::survey, reach);
     {
         const Scope scope(survey);
         draw(painter);
@@ -139,22 +226,17 @@ void MiniLayers::paint(QPainter& painter, QSizeF size, const std::function<void(
 
     painter.save();
     painter.setWorldTransform(QTransform());
-    if (!area.isEmpty())
-        painter.setClipRegion(QRegion(canvas).subtracted(area));
     m_layer.draw(painter, size, qint64(survey.key()), [&draw, &scale](QPainter& layer) {
         layer.setWorldTransform(scale);
-        Frame frame(Pass::layer);
+        Frame frame(Pass::layer, 0);
         const Scope scope(frame);
         draw(layer);
     });
     if (!area.isEmpty()) {
-        QRegion deviceArea;
-        for (const QRect& rect : area)
-            deviceArea += outward(logicalToDevice.mapRect(QRectF(rect)), 0);
         painter.setClipRegion(area);
         painter.setWorldTransform(scale);
-        Frame frame(Pass::moving);
-        frame.setDeviceArea(deviceArea);
+        Frame frame(Pass::moving, reach);
+        frame.setArea(survey);
         const Scope scope(frame);
         draw(painter);
     }

@@ -9,8 +9,10 @@
 #include <QRegion>
 #include <QSizeF>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QColor;
 class QString;
@@ -39,8 +41,15 @@ public:
     class Frame
     {
     public:
-        explicit Frame(Pass pass)
+        // The moving area is kept in tiles of this many playfield units a side.
+        static constexpr int tile = 8;
+        static constexpr int columns = 320 / tile;
+        static constexpr int rows = (180 + tile - 1) / tile;
+
+        // `reach`: how far (in units) a shape's pixels may reach past its box.
+        Frame(Pass pass, double reach)
             : m_pass(pass)
+            , m_reach(reach)
         { }
         [[nodiscard]] Pass pass() const { return m_pass; }
         // Survey: a shape that stays, summed into the key; `opaqueCover` is the whole-unit rectangle it paints over
@@ -49,11 +58,13 @@ public:
         // Survey: the playfield box a moving shape may reach.
         void moves(const QRectF& box);
         // Moving pass: whether a shape in this playfield box may reach the area drawn again.
-        [[nodiscard]] bool reaches(const QRectF& box, const QTransform& toDevice) const;
+        [[nodiscard]] bool reaches(const QRectF& box) const;
 
         [[nodiscard]] std::uint64_t key() const { return m_key; }
-        [[nodiscard]] const QRegion& movingArea() const { return m_moving; }
-        void setDeviceArea(const QRegion& area) { m_deviceArea = area; }
+        // The tiles of the moving area, merged along each row, in playfield units.
+        [[nodiscard]] std::vector<QRect> movingArea() const;
+        // Moving pass: the tiles to draw again, those of the survey.
+        void setArea(const Frame& survey);
 
         // The frame MiniPixels draws for on this thread, or null.
         [[nodiscard]] static Frame* current();
@@ -61,8 +72,9 @@ public:
     private:
         Pass m_pass;
         std::uint64_t m_key = 0x9e3779b97f4a7c15ULL;
-        QRegion m_moving;
-        QRegion m_deviceArea;
+        // One bit per tile of a row.
+        std::array<std::uint64_t, rows> m_tiles {};
+        double m_reach = 1;
     };
 
     // Makes `frame` the current one while it lives.
@@ -85,7 +97,8 @@ public:
     [[nodiscard]] static std::uint64_t mix(std::uint64_t hash, const QString& text);
 
 private:
-    LayerCache m_layer;
+    // Every frame starts with the opaque background over the whole playfield.
+    LayerCache m_layer { true };
     std::uint64_t m_lastKey = 0;
     // Frames in a row whose key differed from the one before.
     int m_changes = 0;

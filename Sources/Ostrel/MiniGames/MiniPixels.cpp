@@ -217,7 +217,7 @@ bool MiniPixels::admit(const QRectF& box, std::uint64_t shape, const QRect& opaq
     case MiniLayers::Pass::layer:
         return !m_moving;
     case MiniLayers::Pass::moving:
-        return !seen.isEmpty() && frame->reaches(seen, m_painter.deviceTransform());
+        return !seen.isEmpty() && frame->reaches(seen);
     }
     return true;
 }
