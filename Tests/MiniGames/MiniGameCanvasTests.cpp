@@ -187,7 +187,7 @@ QImage paintAt(const MiniGameDefinition& game, const MiniState& state, const Min
 TEST(MiniGameCanvas, LayeredFramesOfAPlayedRunMatchFramesDrawnInPlace)
 {
     testsupport::app();
-    for (const char* id : { "block-breaker", "marble-run", "tennis" }) {
+    for (const char* id : { "marble-run", "tennis" }) {
         SCOPED_TRACE(id);
         const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
         ASSERT_TRUE(game.has_value());
@@ -281,7 +281,7 @@ TEST(MiniGameCanvas, ChangingContentAndExtremeValuesDrawInPlace)
         for (MiniEntity& e : extreme.entities)
             e.x = e.y = e.w = e.h = v;
         extreme.message = std::string(300, 'W');
-        for (const char* id : { "block-breaker", "marble-run", "tennis" }) {
+        for (const char* id : { "marble-run", "tennis" }) {
             const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
             MiniLayers fresh;
             const QImage layered = paintAt(*game, extreme, MiniInput { v, v }, QSize(640, 360), 1, &fresh);

@@ -342,10 +342,7 @@ void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const Min
     MiniPixels px(context);
     // Background, slow stars and the ring behind the wall.
     px.fill(0, 0, 320, 180, ink);
-    {
-        const MiniPixels::Moving drifting(px);
-        px.stars(state.elapsed * 0.2, purple);
-    }
+    MiniDraw::stars(context, state.elapsed * 0.2, purple);
     px.disc(160, 105, 24, navy);
     px.disc(160, 105, 20, at(purple, 0.16));
     px.disc(160, 105, 16, ink);
@@ -416,46 +413,42 @@ void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const Min
             px.fill(x0 + 16, y0 + 2, 2, 5, navy);
         }
     }
-    const double flying = state["flying"];
-    {
-        // Sparks, paddle and ball.
-        const MiniPixels::Moving moving(px);
-        for (const MiniEntity& e : entities) {
-            if (e.kind != "spark")
-                continue;
-            px.fill(e.x, e.y, e.w, e.h, at(brickColor(rules::toInt(e.value), sector), std::max(1 - 2 * e.age, 0.0)));
-        }
-
-        // Paddle: glow, body, edge, core (yellow for a moment after each bounce), then the two end caps.
-        const double pw = state["paddleWidth"];
-        const double pl = state["paddleX"] - pw / 2;
-        const double py = paddleY;
-        px.fill(pl + 3, py + 4, pw - 6, 3, at(purple, 0.35));
-        px.fill(pl + 3, py - 4, pw - 6, 10, navy);
-        px.fill(pl + 4, py - 4, pw - 8, 2, white);
-        px.fill(pl + 7, py - 1, pw - 14, 4, state.elapsed < state["paddleFlash"] ? MiniPalette::yellow() : cyan);
-        px.fill(pl + 9, py, pw - 18, 1, white);
-        for (const double e : { pl, pl + pw - 6 }) {
-            px.fill(e + 1, py - 2, 5, 7, MiniPalette::red());
-            px.fill(e + 2, py - 3, 3, 2, white);
-            px.fill(e + 3, py + 1, 2, 3, MiniPalette::orange());
-        }
-
-        // Ball with its trail while it flies.
-        const double bx = state["ballX"];
-        const double by = state["ballY"];
-        if (flying == 1) {
-            const double vx = state["ballVX"];
-            const double vy = state["ballVY"];
-            for (int k = 4; k >= 1; --k) {
-                const double side = k >= 3 ? 2 : 3;
-                px.fill(bx - 0.018 * k * vx - 1, by - 0.018 * k * vy - 1, side, side, at(cyan, 0.65 - 0.1 * k));
-            }
-        }
-        px.disc(bx, by, std::max(1.0, std::trunc(ballRadius)), cyan);
-        px.fill(bx - 1, by - 2, 3, 4, white);
-        px.fill(bx - 2, by - 1, 4, 2, white);
+    for (const MiniEntity& e : entities) {
+        if (e.kind != "spark")
+            continue;
+        px.fill(e.x, e.y, e.w, e.h, at(brickColor(rules::toInt(e.value), sector), std::max(1 - 2 * e.age, 0.0)));
     }
+
+    // Paddle: glow, body, edge, core (yellow for a moment after each bounce), then the two end caps.
+    const double pw = state["paddleWidth"];
+    const double pl = state["paddleX"] - pw / 2;
+    const double py = paddleY;
+    px.fill(pl + 3, py + 4, pw - 6, 3, at(purple, 0.35));
+    px.fill(pl + 3, py - 4, pw - 6, 10, navy);
+    px.fill(pl + 4, py - 4, pw - 8, 2, white);
+    px.fill(pl + 7, py - 1, pw - 14, 4, state.elapsed < state["paddleFlash"] ? MiniPalette::yellow() : cyan);
+    px.fill(pl + 9, py, pw - 18, 1, white);
+    for (const double e : { pl, pl + pw - 6 }) {
+        px.fill(e + 1, py - 2, 5, 7, MiniPalette::red());
+        px.fill(e + 2, py - 3, 3, 2, white);
+        px.fill(e + 3, py + 1, 2, 3, MiniPalette::orange());
+    }
+
+    // Ball with its trail while it flies.
+    const double bx = state["ballX"];
+    const double by = state["ballY"];
+    const double flying = state["flying"];
+    if (flying == 1) {
+        const double vx = state["ballVX"];
+        const double vy = state["ballVY"];
+        for (int k = 4; k >= 1; --k) {
+            const double side = k >= 3 ? 2 : 3;
+            px.fill(bx - 0.018 * k * vx - 1, by - 0.018 * k * vy - 1, side, side, at(cyan, 0.65 - 0.1 * k));
+        }
+    }
+    px.disc(bx, by, std::max(1.0, std::trunc(ballRadius)), cyan);
+    px.fill(bx - 1, by - 2, 3, 4, white);
+    px.fill(bx - 2, by - 1, 4, 2, white);
 
     // Foot: the launch prompt while the ball waits, the danger line otherwise.
     if (flying == 0 && !state.finished) {
@@ -470,7 +463,5 @@ void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const Min
 
 MiniGameDefinition BlockBreakerGame::definition() const
 {
-    MiniGameDefinition game = miniGameDefinition(*this, accent);
-    game.layered = true;
-    return game;
+    return miniGameDefinition(*this, accent);
 }

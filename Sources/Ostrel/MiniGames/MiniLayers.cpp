@@ -13,6 +13,8 @@ thread_local MiniLayers::Frame* currentFrame = nullptr;
 
 // Above this share of the frame drawn again, a copy saves too little to pay for the survey and the clipping.
 constexpr double mostMovingShare = 0.9;
+// Empty tiles between two moving runs of a row that are drawn again with them.
+constexpr int closeGap = 3;
 
 // The smallest whole-pixel rectangle holding `rect`, grown by `margin` pixels on every side.
 QRect outward(const QRectF& rect, int margin)
@@ -130,6 +132,20 @@ std::vector<QRect> MiniLayers::Frame::movingArea() const
     return area;
 }
 
+void MiniLayers::Frame::closeGaps(int gap)
+{
+    for (std::uint64_t& row : m_tiles) {
+        int last = -1;
+        for (int c = 0; c < columns; ++c) {
+            if (!(row >> c & 1))
+                continue;
+            if (last >= 0 && c - last > 1 && c - last - 1 <= gap)
+                row |= columnBits(last + 1, c - 1);
+            last = c;
+        }
+    }
+}
+
 void MiniLayers::Frame::setArea(const Frame& survey)
 {
     m_tiles = survey.m_tiles;
@@ -202,6 +218,8 @@ void MiniLayers::paint(QPainter& painter, QSizeF size, const std::function<void(
         const Scope scope(survey);
         draw(painter);
     }
+    // Each rectangle of the clip costs every shape drawn in it more than the few tiles between two runs do.
+    survey.closeGaps(closeGap);
     m_changes = survey.key() != m_lastKey ? m_changes + 1 : 0;
     m_lastKey = survey.key();
 

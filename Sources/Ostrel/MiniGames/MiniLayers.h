@@ -63,6 +63,8 @@ public:
         [[nodiscard]] std::uint64_t key() const { return m_key; }
         // The tiles of the moving area, merged along each row, in playfield units.
         [[nodiscard]] std::vector<QRect> movingArea() const;
+        // Survey: adds to the area the empty tiles of a row between two moving ones at most `gap` apart.
+        void closeGaps(int gap);
         // Moving pass: the tiles to draw again, those of the survey.
         void setArea(const Frame& survey);
 

@@ -239,14 +239,6 @@ QRectF MiniPixels::labelBox(double x, double y, double size, const QString& text
     return QRectF(left - size, y - size, width + 2 * size, 3 * size);
 }
 
-void MiniPixels::stars(double time, const QColor& color)
-{
-    for (int i = 0; i < MiniDraw::starCount; ++i) {
-        const MiniDraw::Star s = MiniDraw::star(i, time);
-        fill(s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height(), MiniDraw::withOpacity(color, s.opacity));
-    }
-}
-
 QFont MiniPixels::labelFont(int size)
 {
     QFont font;

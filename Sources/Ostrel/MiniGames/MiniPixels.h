@@ -105,9 +105,6 @@ public:
         bool m_was;
     };
 
-    // The drifting star field of MiniDraw::stars, drawn through these shapes.
-    void stars(double time, const QColor& color);
-
     // Told of every shape a frame asks for on this thread, drawn or cut away, so that a frame's whole
     // work can be counted (cut shapes never reach a paint engine); none by default.
     using WorkObserver = void (*)();
