@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,6 +163,129 @@ TEST(MiniGameCanvas, HoopsFramesInARowMatchFreshlyPaintedFrames)
         EXPECT_EQ(copied, fresh[i]) << "frame " << i;
         if (i > 0) {
             EXPECT_NE(copied, fresh[i - 1]) << "frame " << i << " shows another crowd";
+        }
+    }
+}
+
+// One frame on an image of `size` logical pixels at `ratio`, through `layers` or drawn in place.
+QImage paintAt(const MiniGameDefinition& game, const MiniState& state, const MiniInput& input, QSize size, qreal ratio,
+    MiniLayers* layers)
+{
+    QImage image(QSize(int(std::round(size.width() * ratio)), int(std::round(size.height() * ratio))),
+        QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    MiniGameCanvas::paint(painter, QSizeF(size), game, state, input, layers);
+    painter.end();
+    return image;
+}
+
+// The games that keep a layer: a run played with the aim sweeping and a tap now and then, its frames drawn through
+// one set of layers at a changing size and pixel ratio, must be pixel for pixel the frames drawn in place, and most
+// of them must come from the layer.
+TEST(MiniGameCanvas, LayeredFramesOfAPlayedRunMatchFramesDrawnInPlace)
+{
+    testsupport::app();
+    for (const char* id : { "marble-run", "tennis" }) {
+        SCOPED_TRACE(id);
+        const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
+        ASSERT_TRUE(game.has_value());
+        EXPECT_TRUE(game->layered);
+        MiniLayers layers;
+        MiniState state = game->makeState(11);
+        int drawn = 0;
+        for (int f = 0; f < 480; ++f) {
+            const MiniInput input { 0.5 + 0.45 * std::sin(f * 0.05), 0.5 + 0.4 * std::cos(f * 0.03) };
+            game->step(state, 1.0 / 60, input);
+            if (f % 29 == 0)
+                game->action(state, input);
+            if (f % 6 != 0)
+                continue;
+            // A third of the run at each of three surfaces, the last at a whole pixel ratio of 2.
+            const int part = f / 160;
+            const QSize size = part == 1 ? QSize(640, 360) : QSize(1013, 571);
+            const qreal ratio = part == 2 ? 2 : 1;
+            const QImage layered = paintAt(*game, state, input, size, ratio, &layers);
+            const QImage inPlace = paintAt(*game, state, input, size, ratio, nullptr);
+            ASSERT_EQ(layered, inPlace) << "frame " << f;
+            ++drawn;
+        }
+        EXPECT_GT(layers.layeredFrames(), drawn / 2);
+        EXPECT_LT(layers.layerRenders(), layers.layeredFrames());
+    }
+}
+
+// Marble run's layer is painted once for a board and stays while only the marble, the gems and the brake move; a
+// new size, a new pixel ratio or a new content (a collected gem changes the dashboard) paints it again.
+TEST(MiniGameCanvas, TheLayerIsPaintedAgainOnlyForANewSizeRatioOrContent)
+{
+    testsupport::app();
+    const std::optional<MiniGameDefinition> marble = MiniGameLibrary::game("marble-run");
+    ASSERT_TRUE(marble.has_value());
+    MiniLayers layers;
+    const MiniInput aim { 0.7, 0.4 };
+    MiniState state = marble->makeState(3);
+    const auto frame = [&](QSize size, qreal ratio) {
+        EXPECT_EQ(
+            paintAt(*marble, state, aim, size, ratio, &layers), paintAt(*marble, state, aim, size, ratio, nullptr));
+    };
+    const QSize size(960, 540);
+    frame(size, 1);
+    EXPECT_EQ(layers.layerRenders(), 1);
+    for (int i = 0; i < 5; ++i) {
+        state.values["x"] += 7;
+        state.values["y"] += 3;
+        state.elapsed += 0.3;
+        frame(size, 1);
+    }
+    EXPECT_EQ(layers.layerRenders(), 1) << "only moving shapes changed";
+    EXPECT_EQ(layers.layeredFrames(), 6);
+    frame(size, 2);
+    EXPECT_EQ(layers.layerRenders(), 2) << "a new pixel ratio";
+    frame(QSize(800, 450), 2);
+    EXPECT_EQ(layers.layerRenders(), 3) << "a new size";
+    state.values["gems"] = 1;
+    for (MiniEntity& e : state.entities)
+        if (e.kind == "gem") {
+            e.hp = 0;
+            break;
+        }
+    frame(QSize(800, 450), 2);
+    EXPECT_EQ(layers.layerRenders(), 4) << "a new content";
+    frame(QSize(800, 450), 2);
+    EXPECT_EQ(layers.layerRenders(), 4);
+}
+
+// A content that changes every frame is drawn in place rather than painted into the layer each time; extreme
+// restored values go the same way as in place, without a crash.
+TEST(MiniGameCanvas, ChangingContentAndExtremeValuesDrawInPlace)
+{
+    testsupport::app();
+    const std::optional<MiniGameDefinition> marble = MiniGameLibrary::game("marble-run");
+    ASSERT_TRUE(marble.has_value());
+    MiniLayers layers;
+    MiniState state = marble->makeState(3);
+    for (int board = 0; board < 6; ++board) {
+        // The board number is part of the kept dashboard.
+        state.values["board"] = 1 + board;
+        EXPECT_EQ(paintAt(*marble, state, MiniInput {}, QSize(640, 360), 1, &layers),
+            paintAt(*marble, state, MiniInput {}, QSize(640, 360), 1, nullptr));
+    }
+    EXPECT_LE(layers.layerRenders(), 2);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const double v : { 1e300, -1e300, std::numeric_limits<double>::infinity(), nan }) {
+        MiniState extreme = state;
+        for (auto& entry : extreme.values)
+            entry.second = v;
+        for (MiniEntity& e : extreme.entities)
+            e.x = e.y = e.w = e.h = v;
+        extreme.message = std::string(300, 'W');
+        for (const char* id : { "marble-run", "tennis" }) {
+            const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
+            MiniLayers fresh;
+            const QImage layered = paintAt(*game, extreme, MiniInput { v, v }, QSize(640, 360), 1, &fresh);
+            EXPECT_EQ(layered, paintAt(*game, extreme, MiniInput { v, v }, QSize(640, 360), 1, nullptr)) << id;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -356,9 +357,15 @@ void MarbleRunGame::draw(QPainter& context, const MiniState& state, const MiniIn
     }
 
     const bool open = state["gems"] == 4;
-    for (const MiniEntity& e : entities)
-        if (e.kind == "finish")
-            drawCup(px, e, open, t);
+    {
+        // An open cup flashes.
+        std::optional<MiniPixels::Moving> flashing;
+        if (open)
+            flashing.emplace(px);
+        for (const MiniEntity& e : entities)
+            if (e.kind == "finish")
+                drawCup(px, e, open, t);
+    }
 
     const QColor wallShadow = at(woodDark, 0.55);
     const QColor wallMark = at(woodDark, 0.5);
@@ -402,21 +409,25 @@ void MarbleRunGame::draw(QPainter& context, const MiniState& state, const MiniIn
             px.disc(e.x, e.y, 5, socket);
             px.pixelMap(e.x - 2, e.y - 2, Rows(checkRows), check);
         } else {
+            const MiniPixels::Moving bobbing(px);
             drawGem(px, e.x, e.y, t + e.value);
         }
     }
 
-    for (const MiniEntity& e : entities)
-        if (e.kind == "spark")
-            px.fill(e.x, e.y, 2, 2, at(MiniPalette::cyan(), std::max(1 - 2 * e.age, 0.0)));
+    {
+        const MiniPixels::Moving moving(px);
+        for (const MiniEntity& e : entities)
+            if (e.kind == "spark")
+                px.fill(e.x, e.y, 2, 2, at(MiniPalette::cyan(), std::max(1 - 2 * e.age, 0.0)));
 
-    const double fallUntil = state["fallUntil"];
-    if (t < fallUntil)
-        px.disc(state["fallX"], state["fallY"], std::max(7 * (fallUntil - t), 1.0), at(MiniPalette::white(), 0.55));
+        const double fallUntil = state["fallUntil"];
+        if (t < fallUntil)
+            px.disc(state["fallX"], state["fallY"], std::max(7 * (fallUntil - t), 1.0), at(MiniPalette::white(), 0.55));
 
-    // The marble blinks while it is frozen at a start or checkpoint.
-    if (!(t < state["respawnUntil"]) || MiniPixels::evenWhole(12 * t))
-        drawMarble(px, state);
+        // The marble blinks while it is frozen at a start or checkpoint.
+        if (!(t < state["respawnUntil"]) || MiniPixels::evenWhole(12 * t))
+            drawMarble(px, state);
+    }
 
     drawDashboard(px, state, input);
 }
@@ -502,13 +513,19 @@ void MarbleRunGame::drawDashboard(MiniPixels& px, const MiniState& state, const 
         px.text(QStringLiteral("TAP: BRAKE"), 210, 6, 6, MiniPalette::white(), Anchor::topLeading);
     px.fill(210, 16, 61, 3, MiniPalette::navy());
     const double p = recharging ? rules::clamp(1 - (readyAt - state.elapsed) / 0.85, 0, 1) : 1.0;
-    px.fill(210, 16, 61 * p, 3, recharging ? MiniPalette::yellow() : MiniPalette::cyan());
+    {
+        const MiniPixels::Moving filling(px);
+        px.fill(210, 16, 61 * p, 3, recharging ? MiniPalette::yellow() : MiniPalette::cyan());
+    }
 
     // The tilt the marble feels, dead zone included.
     px.frame(287, 4, 21, 18, MiniDraw::withOpacity(MiniPalette::white(), 0.4), 1);
     px.blockLine(297, 7, 297, 19, 1, MiniPalette::navy());
     px.blockLine(290, 13, 305, 13, 1, MiniPalette::navy());
-    px.fill(296 + 7 * tilt(input.x), 12 + 6 * tilt(input.y), 3, 3, MiniPalette::cyan());
+    {
+        const MiniPixels::Moving following(px);
+        px.fill(296 + 7 * tilt(input.x), 12 + 6 * tilt(input.y), 3, 3, MiniPalette::cyan());
+    }
 
     px.text(QString::fromUtf8("TILT GENTLY  \u00B7  GEMS SAVE YOUR SPOT"), 160, 173, 5,
         MiniDraw::withOpacity(MiniPalette::white(), 0.65), Anchor::top);
@@ -516,5 +533,7 @@ void MarbleRunGame::drawDashboard(MiniPixels& px, const MiniState& state, const 
 
 MiniGameDefinition MarbleRunGame::definition() const
 {
-    return miniGameDefinition(*this, accent());
+    MiniGameDefinition game = miniGameDefinition(*this, accent());
+    game.layered = true;
+    return game;
 }

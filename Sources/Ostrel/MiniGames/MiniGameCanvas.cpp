@@ -2,6 +2,7 @@
 #include "MiniGames/MiniGameCanvas.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniPixels.h"
 #include "Platform/RepaintPacer.h"
 
 #include <QPainter>
@@ -42,17 +43,30 @@ void MiniGameCanvas::showFrame()
     m_pacer->frame();
 }
 
-void MiniGameCanvas::paint(
-    QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state, const MiniInput& input)
+void MiniGameCanvas::paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,
+    const MiniInput& input, MiniLayers* layers)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.scale(size.width() / playfieldWidth, size.height() / playfieldHeight);
-    MiniDraw::fill(painter, 0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
-    if (game.draw) {
-        painter.save();
-        game.draw(painter, state, input);
-        painter.restore();
+    if (layers && game.layered && game.draw) {
+        // The background goes through the game's own shapes, so that the layers know of it.
+        layers->paint(painter, size, [&game, &state, &input](QPainter& context) {
+            context.save();
+            {
+                MiniPixels background(context);
+                background.fill(0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
+            }
+            game.draw(context, state, input);
+            context.restore();
+        });
+    } else {
+        MiniDraw::fill(painter, 0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
+        if (game.draw) {
+            painter.save();
+            game.draw(painter, state, input);
+            painter.restore();
+        }
     }
     if (game.showsCrosshair) {
         const double x = playfieldWidth * rules::clamp(input.x, 0.0, 1.0);
@@ -91,5 +105,5 @@ QString MiniGameCanvas::accessibilityLabel(const MiniGameDefinition& game, const
 void MiniGameCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paint(painter, QSizeF(size()), m_game, m_state, m_input);
+    paint(painter, QSizeF(size()), m_game, m_state, m_input, &m_layers);
 }

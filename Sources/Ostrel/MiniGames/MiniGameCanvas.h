@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MiniGames/MiniGameCore.h"
+#include "MiniGames/MiniLayers.h"
 #include "MiniGames/MiniState.h"
 
 #include <QImage>
@@ -36,13 +37,17 @@ public:
 
     // The whole drawing for a surface of `size`: the playfield stretched by width / 320 and height / 180
     // independently, the ink background, the game's drawing, then the crosshair if the game shows one.
-    static void paint(
-        QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state, const MiniInput& input);
+    // With `layers`, a game that draws in layers keeps what stays there from frame to frame; the picture is the same.
+    static void paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,
+        const MiniInput& input, MiniLayers* layers = nullptr);
     // Off screen, one pixel per point; nullopt when no image of that size can be made.
     [[nodiscard]] static std::optional<QImage> render(
         const MiniGameDefinition& game, const MiniState& state, const MiniInput& input, QSize size);
     // The title, ". Score ", the score, ". ", the lives and " lives.", both numbers in plain decimal.
     [[nodiscard]] static QString accessibilityLabel(const MiniGameDefinition& game, const MiniState& state);
+
+    // The layers the widget draws its frames with (tests).
+    [[nodiscard]] const MiniLayers& layers() const { return m_layers; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,4 +57,5 @@ private:
     MiniState m_state;
     MiniInput m_input;
     RepaintPacer* m_pacer;
+    MiniLayers m_layers;
 };

@@ -38,6 +38,9 @@ struct MiniGameDefinition
     Action action;
     // Draws over the filled background in 320 x 180 playfield units; changes nothing.
     Draw draw;
+    // Whether draw() draws only through MiniPixels, marking what moves, so that a canvas may keep the rest of a
+    // frame as a layer (MiniLayers).
+    bool layered = false;
 
     // The only way game time advances: a step that is not finite and positive does nothing, a longer one is cut
     // to 0.05 s (no sub-steps), then the score is kept non-negative and the run finishes on time or lives.

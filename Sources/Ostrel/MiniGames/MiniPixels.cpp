@@ -3,6 +3,7 @@
 
 #include "Common/RulesMath.h"
 #include "MiniGames/MiniGameCore.h"
+#include "MiniGames/MiniLayers.h"
 #include "Shell/Fonts.h"
 
 #include <QFontMetricsF>
@@ -96,6 +97,15 @@ void MiniPixels::fill(double x, double y, double w, double h, const QColor& colo
     bottom = std::min(bottom, maxY);
     if (!(right > left) || !(bottom > top))
         return;
+    if (MiniLayers::Frame::current()) {
+        std::uint64_t shape = MiniLayers::mix(MiniLayers::mix(std::uint64_t(1), left), top);
+        shape = MiniLayers::mix(MiniLayers::mix(MiniLayers::mix(shape, right), bottom), color);
+        const QRect cover = color.alpha() == 255
+            ? QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1))
+            : QRect();
+        if (!admit(QRectF(left, top, right - left, bottom - top), shape, cover))
+            return;
+    }
     if (color.alpha() == 255) {
         m_painter.fillRect(QRectF(left, top, right - left, bottom - top), color);
         return;
@@ -170,6 +180,16 @@ void MiniPixels::polygon(std::initializer_list<QPointF> corners, const QColor& c
     for (const QPointF& p : corners)
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             return;
+    if (MiniLayers::Frame::current()) {
+        std::uint64_t shape = MiniLayers::mix(std::uint64_t(2), color);
+        QRectF box;
+        for (const QPointF& p : corners) {
+            shape = MiniLayers::mix(MiniLayers::mix(shape, p.x()), p.y());
+            box = box.united(QRectF(p, QSizeF(0.001, 0.001)));
+        }
+        if (!admit(box.adjusted(-1, -1, 1, 1), shape))
+            return;
+    }
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     path.addPolygon(QPolygonF(QList<QPointF>(corners)));
@@ -177,6 +197,46 @@ void MiniPixels::polygon(std::initializer_list<QPointF> corners, const QColor& c
     m_painter.setRenderHint(QPainter::Antialiasing, true);
     m_painter.fillPath(path, color);
     m_painter.setRenderHint(QPainter::Antialiasing, false);
+}
+
+bool MiniPixels::admit(const QRectF& box, std::uint64_t shape, const QRect& opaqueCover)
+{
+    MiniLayers::Frame* frame = MiniLayers::Frame::current();
+    // Nothing beyond the margin can be seen; an extreme or non-finite box stands for the whole margin.
+    const QRectF margin(minX, minY, maxX - minX, maxY - minY);
+    const bool finite = std::isfinite(box.left()) && std::isfinite(box.top()) && std::isfinite(box.right())
+        && std::isfinite(box.bottom());
+    const QRectF seen = finite ? box.intersected(margin) : margin;
+    switch (frame->pass()) {
+    case MiniLayers::Pass::survey:
+        if (m_moving)
+            frame->moves(seen);
+        else
+            frame->stays(shape, opaqueCover);
+        return false;
+    case MiniLayers::Pass::layer:
+        return !m_moving;
+    case MiniLayers::Pass::moving:
+        return !seen.isEmpty() && frame->reaches(seen);
+    }
+    return true;
+}
+
+QRectF MiniPixels::labelBox(double x, double y, double size, const QString& text, Anchor anchor)
+{
+    // Marks stack on their base and other scripts may fall back to any face: such a label may reach anywhere.
+    for (const QChar c : text)
+        if (c.unicode() > 0x2fff || (c.unicode() >= 0x0300 && c.unicode() < 0x0370) || c.isMark() || c.isSurrogate())
+            return QRectF(minX, minY, maxX - minX, maxY - minY);
+    // Monospaced advances are about 0.6 of the size; 1.2 leaves room for any other face, and a size's margin all
+    // round for antialiased edges and accents.
+    const double width = 1.2 * size * double(text.size());
+    double left = x;
+    if (anchor == Anchor::top)
+        left = x - width / 2;
+    else if (anchor == Anchor::topTrailing)
+        left = x - width;
+    return QRectF(left - size, y - size, width + 2 * size, 3 * size);
 }
 
 QFont MiniPixels::labelFont(int size)
@@ -205,6 +265,13 @@ void MiniPixels::text(const QString& text, double x, double y, int size, const Q
             made[std::size_t(s)] = labelFont(s);
         return made;
     }();
+    if (MiniLayers::Frame::current()) {
+        std::uint64_t shape = MiniLayers::mix(MiniLayers::mix(MiniLayers::mix(std::uint64_t(3), text), x), y);
+        shape = MiniLayers::mix(
+            MiniLayers::mix(MiniLayers::mix(shape, std::uint64_t(size)), color), std::uint64_t(anchor));
+        if (!admit(labelBox(x, y, std::max(size, 1), text, anchor), shape))
+            return;
+    }
     const QFont font = size >= 0 && size < int(fonts.size()) ? fonts[std::size_t(size)] : labelFont(size);
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text);
@@ -237,6 +304,12 @@ void MiniPixels::scaledText(const QString& text, double size, const QColor& colo
     // Fonts exist only with a GUI application; without one (a bare rules tool) the shapes still draw.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
+    if (MiniLayers::Frame::current()) {
+        std::uint64_t shape = MiniLayers::mix(MiniLayers::mix(MiniLayers::mix(std::uint64_t(4), text), x), y);
+        shape = MiniLayers::mix(MiniLayers::mix(MiniLayers::mix(shape, size), color), std::uint64_t(anchor));
+        if (!admit(labelBox(x, y, size, text, anchor), shape))
+            return;
+    }
     QString shown = text;
     if (text.size() > mostTextCharacters) {
         const std::vector<qsizetype> bounds = characterBoundaries(text);

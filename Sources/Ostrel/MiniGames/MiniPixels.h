@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QFont>
 #include <QPointF>
+#include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <algorithm>
@@ -82,6 +84,27 @@ public:
 
     [[nodiscard]] QPainter& painter() { return m_painter; }
 
+    // Marks the shapes drawn while it lives as ones that move from frame to frame, so that a frame drawn in layers
+    // (MiniLayers) draws them afresh instead of keeping them; it changes nothing in a frame drawn in place. A shape
+    // that changes without the mark is still drawn right, at the cost of the layer being painted again.
+    class Moving
+    {
+    public:
+        explicit Moving(MiniPixels& pixels)
+            : m_pixels(pixels)
+            , m_was(pixels.m_moving)
+        {
+            pixels.m_moving = true;
+        }
+        ~Moving() { m_pixels.m_moving = m_was; }
+        Moving(const Moving&) = delete;
+        Moving& operator=(const Moving&) = delete;
+
+    private:
+        MiniPixels& m_pixels;
+        bool m_was;
+    };
+
     // Told of every shape a frame asks for on this thread, drawn or cut away, so that a frame's whole
     // work can be counted (cut shapes never reach a paint engine); none by default.
     using WorkObserver = void (*)();
@@ -106,7 +129,14 @@ public:
     [[nodiscard]] static bool evenWhole(double value);
 
 private:
+    // Whether the shape in the playfield box `box` is drawn in the current pass; `shape` sums up what it draws and
+    // `opaqueCover` is the whole-unit rectangle it covers completely, if any.
+    bool admit(const QRectF& box, std::uint64_t shape, const QRect& opaqueCover = QRect());
+    // A box surely holding the label `text`, `size` units high, anchored at `x`, `y`.
+    static QRectF labelBox(double x, double y, double size, const QString& text, Anchor anchor);
+
     QPainter& m_painter;
+    bool m_moving = false;
     // The most playfield rows one blended fill covers; see the constructor.
     double m_bandRows;
 };

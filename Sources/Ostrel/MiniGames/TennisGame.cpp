@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -314,7 +315,13 @@ void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput
     const double phase = state["phase"];
 
     canvas.fill(0, 0, 320, 180, backgroundColor);
-    drawCrowd(canvas, state);
+    {
+        // The crowd's wave runs between points.
+        std::optional<MiniPixels::Moving> waving;
+        if (state["phase"] == 0 && state["points"] > 0)
+            waving.emplace(canvas);
+        drawCrowd(canvas, state);
+    }
 
     for (int y = 43; y <= 164; ++y) {
         const double w = 108 * depthScale(y);
@@ -339,6 +346,8 @@ void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput
     canvas.blockLine(160, 77, 160, 122, 1, line);
     canvas.fill(160, 151, 1, 4, line);
 
+    std::optional<MiniPixels::Moving> moving;
+    moving.emplace(canvas);
     if (phase == 1) {
         const double zx = project(state["toX"], 146);
         const double p = progress(state);
@@ -357,7 +366,9 @@ void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput
     if (phase != 0 && ballY < 99)
         drawBall(canvas, state);
 
+    moving.reset();
     drawNet(canvas);
+    moving.emplace(canvas);
 
     const double flash = state["bounceFlash"];
     if (flash > 0) {
@@ -376,6 +387,7 @@ void TennisGame::draw(QPainter& context, const MiniState& state, const MiniInput
 
     if (phase != 0 && ballY >= 99)
         drawBall(canvas, state);
+    moving.reset();
 
     drawHUD(canvas, state);
 }
@@ -533,8 +545,10 @@ void TennisGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
     canvas.fill(121, 171, 91, 5, MiniPalette::navy());
     canvas.fill(187, 171, 25, 5, MiniDraw::withOpacity(MiniPalette::green(), 0.65));
     canvas.fill(198, 171, 5, 5, MiniPalette::yellow());
-    if (phase == 1)
+    if (phase == 1) {
+        const MiniPixels::Moving marker(canvas);
         canvas.fill(121 + 91 * std::min(progress(state), 1.1) / 1.1, 169, 2, 9, MiniPalette::white());
+    }
     canvas.scaledText(phase != 0 ? QStringLiteral("TAP IN GREEN") : QStringLiteral("NEXT SERVE"), 6,
         MiniPalette::yellow(), 313, 171, Anchor::topTrailing);
 
@@ -547,5 +561,7 @@ void TennisGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
 
 MiniGameDefinition TennisGame::definition() const
 {
-    return miniGameDefinition(*this, accent());
+    MiniGameDefinition game = miniGameDefinition(*this, accent());
+    game.layered = true;
+    return game;
 }

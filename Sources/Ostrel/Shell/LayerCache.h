@@ -11,6 +11,12 @@
 class LayerCache
 {
 public:
+    // An opaque layer paints every pixel of its size with opaque colours; it is then kept without an alpha
+    // channel and copied without blending, which is the same picture and about half the work of a blended copy.
+    explicit LayerCache(bool opaque = false)
+        : m_opaque(opaque)
+    { }
+
     // Paints `paint` (which draws from (0, 0) over `size` logical pixels) onto `painter`: from the cached image
     // when the painter maps the layer onto whole device pixels with plain source-over blending, and otherwise
     // (a rotated or fractionally placed painter, another blend mode, an opacity) directly, so the picture is
@@ -19,10 +25,14 @@ public:
     // value paints the layer afresh.
     void draw(QPainter& painter, QSizeF size, qint64 content, const std::function<void(QPainter&)>& paint);
 
+    // Whether draw() would copy the cached image for a layer of `size` with this painter rather than paint in place.
+    [[nodiscard]] static bool landsOnPixels(const QPainter& painter, QSizeF size);
+
     // How many times the layer was painted into the cache (tests).
     [[nodiscard]] int renders() const { return m_renders; }
 
 private:
+    bool m_opaque;
     QImage m_image;
     QSizeF m_size;
     qreal m_ratio = 0;

@@ -1,0 +1,108 @@
+// A mini-game frame drawn as a kept layer of what stays plus a fresh drawing of only what moves.
+#pragma once
+
+#include "Shell/LayerCache.h"
+
+#include <QPainter>
+#include <QRect>
+#include <QRectF>
+#include <QRegion>
+#include <QSizeF>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QColor;
+class QString;
+
+// A frame drawn through MiniPixels is drawn in up to three passes. A survey draws nothing: it sums every shape that
+// stays into a content key and collects the playfield area of every shape marked as moving (MiniPixels::Moving),
+// less what a later opaque shape that stays covers. The shapes that stay are kept as a layer (painted afresh when the
+// key, size or pixel density changes) and copied outside that area; inside it the whole frame is drawn again, clipped
+// to it, in its own order. Every pixel is therefore the one drawing the frame in place gives, whatever moves where:
+// outside the area nothing that moves reaches a pixel, inside it nothing is left out. When the copy would not land
+// pixel on pixel, the area covers most of the frame, or the content keeps changing, the frame is drawn in place.
+class MiniLayers
+{
+public:
+    // Draws `draw` (the frame in playfield units, through MiniPixels only) with `painter`, whose world transform
+    // scales the playfield onto `size` logical pixels.
+    void paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw);
+
+    // How many times the kept layer was painted (tests).
+    [[nodiscard]] int layerRenders() const { return m_layer.renders(); }
+    // How many frames were drawn from the layer (tests).
+    [[nodiscard]] int layeredFrames() const { return m_layeredFrames; }
+
+    // The pass MiniPixels is drawing for, on this thread; none while a frame is drawn in place.
+    enum class Pass { survey, layer, moving };
+    class Frame
+    {
+    public:
+        // The moving area is kept in tiles of this many playfield units a side.
+        static constexpr int tile = 8;
+        static constexpr int columns = 320 / tile;
+        static constexpr int rows = (180 + tile - 1) / tile;
+
+        // `reach`: how far (in units) a shape's pixels may reach past its box.
+        Frame(Pass pass, double reach)
+            : m_pass(pass)
+            , m_reach(reach)
+        { }
+        [[nodiscard]] Pass pass() const { return m_pass; }
+        // Survey: a shape that stays, summed into the key; `opaqueCover` is the whole-unit rectangle it paints over
+        // completely (empty when it blends or is not a whole-unit rectangle).
+        void stays(std::uint64_t shape, const QRect& opaqueCover);
+        // Survey: the playfield box a moving shape may reach.
+        void moves(const QRectF& box);
+        // Moving pass: whether a shape in this playfield box may reach the area drawn again.
+        [[nodiscard]] bool reaches(const QRectF& box) const;
+
+        [[nodiscard]] std::uint64_t key() const { return m_key; }
+        // The tiles of the moving area, merged along each row, in playfield units.
+        [[nodiscard]] std::vector<QRect> movingArea() const;
+        // Survey: adds to the area the empty tiles of a row between two moving ones at most `gap` apart.
+        void closeGaps(int gap);
+        // Moving pass: the tiles to draw again, those of the survey.
+        void setArea(const Frame& survey);
+
+        // The frame MiniPixels draws for on this thread, or null.
+        [[nodiscard]] static Frame* current();
+
+    private:
+        Pass m_pass;
+        std::uint64_t m_key = 0x9e3779b97f4a7c15ULL;
+        // One bit per tile of a row.
+        std::array<std::uint64_t, rows> m_tiles {};
+        double m_reach = 1;
+    };
+
+    // Makes `frame` the current one while it lives.
+    class Scope
+    {
+    public:
+        explicit Scope(Frame& frame);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        Frame* m_previous;
+    };
+
+    // Hash parts for the key.
+    [[nodiscard]] static std::uint64_t mix(std::uint64_t hash, std::uint64_t value);
+    [[nodiscard]] static std::uint64_t mix(std::uint64_t hash, double value);
+    [[nodiscard]] static std::uint64_t mix(std::uint64_t hash, const QColor& color);
+    [[nodiscard]] static std::uint64_t mix(std::uint64_t hash, const QString& text);
+
+private:
+    // Every frame starts with the opaque background over the whole playfield.
+    LayerCache m_layer { true };
+    std::uint64_t m_lastKey = 0;
+    // Frames in a row whose key differed from the one before.
+    int m_changes = 0;
+    int m_layeredFrames = 0;
+};
