@@ -121,6 +121,8 @@ TEST(OstrelWindow, ARequestToEndTheProgramQuitsAsClosingTheWindowAndStoresTheLas
     // The running game paused itself and handed its last checkpoint over, and it is on disk.
     EXPECT_GE(writes.count(), 1);
     ASSERT_TRUE(store.pending() && store.pending()->checkpoint);
+    // As the program's entry does once the event loop has ended: the last write reaches the disk.
+    ASSERT_TRUE(UserDefaults::standard().waitUntilWritten());
     UserDefaults reread(UserDefaults::standard().filePath());
     PimloxStore stored(reread, PimloxGame::catalog());
     ASSERT_TRUE(stored.pending());

@@ -337,6 +337,8 @@ TEST_F(DuckSessionFixture, BestScoreIsWrittenAsSoonAsItIsPassed)
     ASSERT_EQ(session->engine().phase, Phase::hit);
     EXPECT_EQ(session->engine().score, 1500) << "a red duck in round 1";
     EXPECT_EQ(session->bestScore(), 1500);
+    // The best score goes to disk on the defaults' writer thread.
+    ASSERT_TRUE(defaults->waitUntilWritten());
     UserDefaults reread(defaults->filePath());
     EXPECT_EQ(reread.integer("duckHuntBestScore"), 1500);
 }

@@ -736,6 +736,8 @@ TEST_F(WesternSessionTest, BestScoreRisesIsStoredAndNeverFalls)
     ASSERT_EQ(s.engine().score, 100);
     EXPECT_EQ(s.bestScore(), 100);
 
+    // The best score goes to disk on the defaults' writer thread.
+    ASSERT_TRUE(defaults->waitUntilWritten());
     UserDefaults reread(defaults->filePath());
     EXPECT_EQ(reread.integer("westernBestScore"), 100);
 
@@ -747,6 +749,7 @@ TEST_F(WesternSessionTest, BestScoreRisesIsStoredAndNeverFalls)
     next.start();
     frames(1.5);
     EXPECT_EQ(next.bestScore(), 100);
+    ASSERT_TRUE(defaults->waitUntilWritten());
     EXPECT_EQ(UserDefaults(defaults->filePath()).integer("westernBestScore"), 100);
 }
 
