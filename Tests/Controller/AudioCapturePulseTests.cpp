@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -24,35 +25,34 @@ protected:
         capture.onStatus = [this](const std::string& s) { statuses.push_back(s); };
         capture.onInterrupted = [this](const std::string& s) { interruptions.push_back(s); };
         capture.onTap = [this](const TapDetector::Detection& d) { taps.push_back(d); };
-        capture.onMeter = [this](double peak, double, double, double) { meterPeaks.push_back(peak); };
+        capture.onMeter = [this](double peak, double, double, double delivery) {
+            meterPeaks.push_back(peak);
+            deliveryMs.push_back(delivery);
+        };
     }
 
-    // Starts, waits for audio to flow, plays the file, lets the tail arrive. A playback in which
-    // the player ran dry is played again, whatever was detected; the decision rests only on the
-    // player's own report, so a wrong detection over a clean playback fails at once.
+    // Starts, waits for audio to flow, plays the file, lets the tail arrive. The file is played
+    // once and judged: a playback the server could not play through fails the test.
     void captureWhilePlaying(const std::vector<float>& samples)
     {
         ASSERT_TRUE(dir.isValid());
         const std::string path = dir.filePath(QStringLiteral("taps.wav")).toStdString();
         ASSERT_TRUE(pulsetest::writeWav(path, samples));
-        for (int playback = 1; playback <= maximumPlaybacks; ++playback) {
-            meterPeaks.clear();
-            capture.start(device.id, -16);
-            ASSERT_TRUE(testsupport::spinUntil([&] { return !meterPeaks.empty(); }, 5000)) << "no audio arrived";
-            taps.clear();
-            const pulsetest::Playback played = pulsetest::play(path);
-            ASSERT_TRUE(played.finished) << played.log.toStdString();
-            testsupport::spinFor(400);
-            capture.stop();
-            if (played.underruns == 0)
-                return;
-            std::cerr << "paplay ran dry " << played.underruns << " time(s) in playback " << playback
-                      << "; playing again\n";
-        }
-        FAIL() << "the player ran dry in each of " << maximumPlaybacks << " playbacks";
+        capture.start(device.id, -16);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !meterPeaks.empty(); }, 5000)) << "no audio arrived";
+        taps.clear();
+        deliveryMs.clear();
+        const pulsetest::Playback played = pulsetest::play(path);
+        testsupport::spinFor(400);
+        capture.stop();
+        // How late the capture's buffers arrived while the file played, to tell a late capture from a bad playback.
+        if (!deliveryMs.empty())
+            std::cerr << "capture: " << deliveryMs.size() << " meters, buffers at most "
+                      << *std::max_element(deliveryMs.begin(), deliveryMs.end()) << " ms late\n";
+        ASSERT_TRUE(played.finished) << played.log.toStdString();
+        ASSERT_EQ(played.underruns, 0) << "the sink played silence inside the file\n" << played.log.toStdString();
     }
 
-    static constexpr int maximumPlaybacks = 3;
     InputDevice device;
     AudioCapture capture;
     QTemporaryDir dir;
@@ -60,6 +60,7 @@ protected:
     std::vector<std::string> interruptions;
     std::vector<TapDetector::Detection> taps;
     std::vector<double> meterPeaks;
+    std::vector<double> deliveryMs;
 };
 
 } // namespace
