@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -33,7 +34,7 @@ protected:
 
     // Starts, waits for audio to flow, plays the file, lets the tail arrive. The file is played
     // once and judged: a playback the server could not play through fails the test.
-    void captureWhilePlaying(const std::vector<float>& samples)
+    void captureWhilePlaying(const std::vector<float>& samples, std::optional<pulsetest::HoldUp> holdUp = {})
     {
         ASSERT_TRUE(dir.isValid());
         const std::string path = dir.filePath(QStringLiteral("taps.wav")).toStdString();
@@ -42,7 +43,7 @@ protected:
         ASSERT_TRUE(testsupport::spinUntil([&] { return !meterPeaks.empty(); }, 5000)) << "no audio arrived";
         taps.clear();
         deliveryMs.clear();
-        const pulsetest::Playback played = pulsetest::play(path);
+        const pulsetest::Playback played = pulsetest::play(path, holdUp);
         testsupport::spinFor(400);
         capture.stop();
         // How late the capture's buffers arrived while the file played, to tell a late capture from a bad playback.
@@ -51,6 +52,23 @@ protected:
                       << *std::max_element(deliveryMs.begin(), deliveryMs.end()) << " ms late\n";
         ASSERT_TRUE(played.finished) << played.log.toStdString();
         ASSERT_EQ(played.underruns, 0) << "the sink played silence inside the file\n" << played.log.toStdString();
+    }
+
+    // Five taps played at uneven intervals are each detected once, at the played intervals.
+    void expectEachTapOnceAtItsInterval(std::optional<pulsetest::HoldUp> holdUp)
+    {
+        const double offsets[] = { 1.0, 1.55, 2.3, 2.75, 3.6 };
+        auto samples = pulsetest::quietNoise(4.2);
+        for (double t : offsets)
+            pulsetest::addClick(samples, t);
+        ASSERT_NO_FATAL_FAILURE(captureWhilePlaying(samples, holdUp));
+        ASSERT_EQ(taps.size(), std::size(offsets));
+        for (std::size_t k = 1; k < taps.size(); ++k) {
+            const double heard = taps[k].time - taps[k - 1].time;
+            const double played = offsets[k] - offsets[k - 1];
+            EXPECT_NEAR(heard, played, 0.002) << k;
+        }
+        EXPECT_TRUE(interruptions.empty());
     }
 
     InputDevice device;
@@ -75,18 +93,14 @@ TEST_F(PulseCapture, VirtualMicrophoneIsListedFirst)
 
 TEST_F(PulseCapture, EachPlayedTapIsDetectedOnceAtItsInterval)
 {
-    const double offsets[] = { 1.0, 1.55, 2.3, 2.75, 3.6 };
-    auto samples = pulsetest::quietNoise(4.2);
-    for (double t : offsets)
-        pulsetest::addClick(samples, t);
-    ASSERT_NO_FATAL_FAILURE(captureWhilePlaying(samples));
-    ASSERT_EQ(taps.size(), std::size(offsets));
-    for (std::size_t k = 1; k < taps.size(); ++k) {
-        const double heard = taps[k].time - taps[k - 1].time;
-        const double played = offsets[k] - offsets[k - 1];
-        EXPECT_NEAR(heard, played, 0.002) << k;
-    }
-    EXPECT_TRUE(interruptions.empty());
+    expectEachTapOnceAtItsInterval({});
+}
+
+TEST_F(PulseCapture, TapsAreHeardAtTheirIntervalsWhileThePlayerIsHeldUp)
+{
+    // Half a second in which the player does not run, from just after the first tap: the server
+    // plays on from what it holds.
+    expectEachTapOnceAtItsInterval(pulsetest::HoldUp { 1100, 500 });
 }
 
 TEST_F(PulseCapture, SlowSwellAndSpeechLikeNoiseAreNoTaps)

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pulsetest {
@@ -129,10 +131,17 @@ inline std::string sink()
     return name.isEmpty() ? "taps" : name.toStdString();
 }
 
+// A stretch of a playback in which the player itself does not run, as on a busy machine.
+struct HoldUp
+{
+    int afterMs = 0; // from the start of the playback
+    int forMs = 0;
+};
+
 // Plays the file into the sink, keeping the event loop running until it has been played. The
 // server is handed the whole file first, so the playback does not depend on this program being
 // scheduled in time.
-inline Playback play(const std::string& path)
+inline Playback play(const std::string& path, std::optional<HoldUp> holdUp)
 {
     Playback result;
     const WavClip clip = readWav(path);
@@ -143,12 +152,25 @@ inline Playback play(const std::string& path)
     PulsePlayback playback;
     if (playback.start(sink(), clip.spec, clip.samples.data(), clip.samples.size() * sizeof(std::int16_t))) {
         const double seconds = double(clip.samples.size()) / clip.spec.channels / clip.spec.rate;
-        testsupport::spinUntil([&] { return playback.done(); }, int(seconds * 1000) + 10000);
+        const int timeoutMs = int(seconds * 1000) + 10000;
+        std::thread stall;
+        if (holdUp) {
+            testsupport::spinFor(holdUp->afterMs);
+            stall = std::thread([&playback, ms = holdUp->forMs] { playback.holdUp(std::chrono::milliseconds(ms)); });
+        }
+        testsupport::spinUntil([&] { return playback.done(); }, timeoutMs);
+        if (stall.joinable())
+            stall.join();
     }
     result.finished = playback.finished();
     result.underruns = playback.underruns();
     result.log = QString::fromStdString(playback.log());
     return result;
+}
+
+inline Playback play(const std::string& path)
+{
+    return play(path, std::nullopt);
 }
 
 inline QString pactl(const QStringList& arguments)

@@ -9,10 +9,13 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
-#include <vector>
+#include <thread>
 
 namespace pulsetest {
 
@@ -33,9 +36,13 @@ public:
     {
         close();
         m_bytes = bytes;
-        m_drained = m_failed = false;
+        m_drained = false;
+        m_failed = false;
         m_underruns = 0;
-        m_log.clear();
+        {
+            const std::lock_guard lock(m_logMutex);
+            m_log.clear();
+        }
         if (!pa_sample_spec_valid(&spec) || bytes == 0 || bytes % pa_frame_size(&spec) != 0)
             return fail("the clip is empty or not whole frames");
         // The server queues at most this much for one stream; a longer clip would be cut.
@@ -53,33 +60,28 @@ public:
     }
 
     // Every sample was played and the stream drained.
-    [[nodiscard]] bool finished() const
-    {
-        const Lock lock(m_loop);
-        return m_drained;
-    }
+    [[nodiscard]] bool finished() const { return m_drained; }
     // The connection or the stream failed after the start.
-    [[nodiscard]] bool failed() const
-    {
-        const Lock lock(m_loop);
-        return m_failed;
-    }
-    [[nodiscard]] bool done() const
-    {
-        const Lock lock(m_loop);
-        return m_drained || m_failed;
-    }
+    [[nodiscard]] bool failed() const { return m_failed; }
+    [[nodiscard]] bool done() const { return m_drained || m_failed; }
     // Times the server found the stream empty before the clip's last sample: the sink played
     // silence there instead of the clip. The end of the clip is no underrun.
-    [[nodiscard]] int underruns() const
-    {
-        const Lock lock(m_loop);
-        return m_underruns;
-    }
+    [[nodiscard]] int underruns() const { return m_underruns; }
     [[nodiscard]] std::string log() const
     {
-        const Lock lock(m_loop);
+        const std::lock_guard lock(m_logMutex);
         return m_log;
+    }
+
+    // Keeps this player from running for a while, as a busy machine does to a program that is not
+    // scheduled: its main loop cannot take the lock, so it handles nothing from the server.
+    void holdUp(std::chrono::milliseconds duration)
+    {
+        if (!m_loop)
+            return;
+        pa_threaded_mainloop_lock(m_loop);
+        std::this_thread::sleep_for(duration);
+        pa_threaded_mainloop_unlock(m_loop);
     }
 
     // Ends the stream and the connection (a clip still playing stops).
@@ -110,31 +112,15 @@ public:
 private:
     static constexpr std::size_t maxQueue = 4 * 1024 * 1024;
 
-    // Holds the loop's lock while it lives (nothing to hold before the loop exists).
-    class Lock
+    void note(const std::string& line)
     {
-    public:
-        explicit Lock(pa_threaded_mainloop* loop)
-            : m_loop(loop)
-        {
-            if (m_loop)
-                pa_threaded_mainloop_lock(m_loop);
-        }
-        ~Lock()
-        {
-            if (m_loop)
-                pa_threaded_mainloop_unlock(m_loop);
-        }
-        Lock(const Lock&) = delete;
-        Lock& operator=(const Lock&) = delete;
-
-    private:
-        pa_threaded_mainloop* m_loop;
-    };
+        const std::lock_guard lock(m_logMutex);
+        m_log += line + "\n";
+    }
 
     bool fail(const std::string& why)
     {
-        m_log += "failed: " + why + "\n";
+        note("failed: " + why);
         m_failed = true;
         return false;
     }
@@ -197,7 +183,7 @@ private:
         if (const pa_buffer_attr* got = pa_stream_get_buffer_attr(m_stream); got && got->tlength < bytes)
             return fail(
                 "the server queues only " + std::to_string(got->tlength) + " of " + std::to_string(bytes) + " bytes");
-        m_log += std::string("playing into ") + pa_stream_get_device_name(m_stream) + "\n";
+        note(std::string("playing into ") + pa_stream_get_device_name(m_stream));
 
         if (pa_stream_write(m_stream, data, bytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return failWithServer("write");
@@ -240,7 +226,7 @@ private:
         if (at >= 0 && std::uint64_t(at) >= playback->m_bytes)
             return;
         ++playback->m_underruns;
-        playback->m_log += "underrun at byte " + std::to_string(at) + " of " + std::to_string(playback->m_bytes) + "\n";
+        playback->note("underrun at byte " + std::to_string(at) + " of " + std::to_string(playback->m_bytes));
     }
 
     static void overflow(pa_stream*, void* self)
@@ -262,9 +248,11 @@ private:
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     std::size_t m_bytes = 0;
-    bool m_drained = false;
-    bool m_failed = false;
-    int m_underruns = 0;
+    // Set on the loop's thread, read from any.
+    std::atomic<bool> m_drained = false;
+    std::atomic<bool> m_failed = false;
+    std::atomic<int> m_underruns = 0;
+    mutable std::mutex m_logMutex;
     std::string m_log;
 };
 
