@@ -4,7 +4,7 @@
 // machine it is not, the sink plays silence in the middle of the clip and the capture hears
 // something else than the clip. Here the server holds every sample before the stream starts and
 // plays them at its own pace, so nothing on our side needs to run in time. The sink is still
-// asked for short periods, so its monitor hands on audio steadily rather than in bursts.
+// asked for short periods, so its monitor hands on audio steadily rather than in bursts of seconds.
 #pragma once
 
 #include <pulse/pulseaudio.h>
@@ -22,8 +22,11 @@ namespace pulsetest {
 class PulsePlayback
 {
 public:
-    // The period the sink is asked for while the clip plays.
-    static constexpr std::uint32_t periodMs = 10;
+    // The period the sink is asked for while the clip plays: the capture's own record fragment.
+    // The sink then runs as the capture alone would have it. Shorter sink periods make the
+    // capture's buffers arrive less evenly on a busy machine, and its buffer clock, which takes the
+    // earliest arrival as the truth, then moves by several milliseconds between two taps.
+    static constexpr std::uint32_t periodMs = 20;
 
     PulsePlayback() = default;
     PulsePlayback(const PulsePlayback&) = delete;
