@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/install-deps.sh
+# The sound-server tests play through the sound server's own client library.
+tools/install-deps.sh libpulse-dev
 cmake --preset default >/dev/null
 # Qt's moc step does not always notice a class added to an existing build tree; let it look again.
 rm -f build/ostrel_autogen/timestamp
