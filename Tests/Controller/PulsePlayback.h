@@ -22,10 +22,10 @@ namespace pulsetest {
 class PulsePlayback
 {
 public:
-    // The period the sink is asked for while the clip plays: the capture's own record fragment.
-    // The sink then runs as the capture alone would have it. Shorter sink periods make the
-    // capture's buffers arrive less evenly on a busy machine, and its buffer clock, which takes the
-    // earliest arrival as the truth, then moves by several milliseconds between two taps.
+    // The period the sink is asked for while the clip plays: the capture's own record fragment,
+    // so the sink runs as the capture alone would have it. With shorter sink periods the capture's
+    // buffer clock, which takes the earliest arrival as the truth, more often moved by several
+    // milliseconds between two taps on a busy machine.
     static constexpr std::uint32_t periodMs = 20;
 
     PulsePlayback() = default;
