@@ -32,6 +32,6 @@ else
 fi
 
 ctest --preset default --label-exclude sound-server
-# Sound-server tests must pass first time. A playback in which the player ran dry is played again
-# by the test itself, which knows it from the player's own report, never from what was detected.
+# Sound-server tests must pass first time; nothing is run again. They hand each clip whole to the
+# server before it plays, so a busy machine does not starve the playback.
 ctest --preset default --label-regex sound-server

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -24,35 +26,51 @@ protected:
         capture.onStatus = [this](const std::string& s) { statuses.push_back(s); };
         capture.onInterrupted = [this](const std::string& s) { interruptions.push_back(s); };
         capture.onTap = [this](const TapDetector::Detection& d) { taps.push_back(d); };
-        capture.onMeter = [this](double peak, double, double, double) { meterPeaks.push_back(peak); };
+        capture.onMeter = [this](double peak, double, double, double delivery) {
+            meterPeaks.push_back(peak);
+            deliveryMs.push_back(delivery);
+        };
     }
 
-    // Starts, waits for audio to flow, plays the file, lets the tail arrive. A playback in which
-    // the player ran dry is played again, whatever was detected; the decision rests only on the
-    // player's own report, so a wrong detection over a clean playback fails at once.
-    void captureWhilePlaying(const std::vector<float>& samples)
+    // Starts, waits for audio to flow, plays the file, lets the tail arrive. The file is played
+    // once and judged: a playback the server could not play through fails the test.
+    void captureWhilePlaying(const std::vector<float>& samples, std::optional<pulsetest::HoldUp> holdUp = {})
     {
         ASSERT_TRUE(dir.isValid());
         const std::string path = dir.filePath(QStringLiteral("taps.wav")).toStdString();
         ASSERT_TRUE(pulsetest::writeWav(path, samples));
-        for (int playback = 1; playback <= maximumPlaybacks; ++playback) {
-            meterPeaks.clear();
-            capture.start(device.id, -16);
-            ASSERT_TRUE(testsupport::spinUntil([&] { return !meterPeaks.empty(); }, 5000)) << "no audio arrived";
-            taps.clear();
-            const pulsetest::Playback played = pulsetest::play(path);
-            ASSERT_TRUE(played.finished) << played.log.toStdString();
-            testsupport::spinFor(400);
-            capture.stop();
-            if (played.underruns == 0)
-                return;
-            std::cerr << "paplay ran dry " << played.underruns << " time(s) in playback " << playback
-                      << "; playing again\n";
-        }
-        FAIL() << "the player ran dry in each of " << maximumPlaybacks << " playbacks";
+        capture.start(device.id, -16);
+        ASSERT_TRUE(testsupport::spinUntil([&] { return !meterPeaks.empty(); }, 5000)) << "no audio arrived";
+        taps.clear();
+        deliveryMs.clear();
+        const pulsetest::Playback played = pulsetest::play(path, holdUp);
+        testsupport::spinFor(400);
+        capture.stop();
+        // How late the capture's buffers arrived while the file played, to tell a late capture from a bad playback.
+        if (!deliveryMs.empty())
+            std::cerr << "capture: " << deliveryMs.size() << " meters, buffers at most "
+                      << *std::max_element(deliveryMs.begin(), deliveryMs.end()) << " ms late\n";
+        ASSERT_TRUE(played.finished) << played.log.toStdString();
+        ASSERT_EQ(played.underruns, 0) << "the sink played silence inside the file\n" << played.log.toStdString();
     }
 
-    static constexpr int maximumPlaybacks = 3;
+    // Five taps played at uneven intervals are each detected once, at the played intervals.
+    void expectEachTapOnceAtItsInterval(std::optional<pulsetest::HoldUp> holdUp)
+    {
+        const double offsets[] = { 1.0, 1.55, 2.3, 2.75, 3.6 };
+        auto samples = pulsetest::quietNoise(4.2);
+        for (double t : offsets)
+            pulsetest::addClick(samples, t);
+        ASSERT_NO_FATAL_FAILURE(captureWhilePlaying(samples, holdUp));
+        ASSERT_EQ(taps.size(), std::size(offsets));
+        for (std::size_t k = 1; k < taps.size(); ++k) {
+            const double heard = taps[k].time - taps[k - 1].time;
+            const double played = offsets[k] - offsets[k - 1];
+            EXPECT_NEAR(heard, played, 0.002) << k;
+        }
+        EXPECT_TRUE(interruptions.empty());
+    }
+
     InputDevice device;
     AudioCapture capture;
     QTemporaryDir dir;
@@ -60,6 +78,7 @@ protected:
     std::vector<std::string> interruptions;
     std::vector<TapDetector::Detection> taps;
     std::vector<double> meterPeaks;
+    std::vector<double> deliveryMs;
 };
 
 } // namespace
@@ -74,18 +93,14 @@ TEST_F(PulseCapture, VirtualMicrophoneIsListedFirst)
 
 TEST_F(PulseCapture, EachPlayedTapIsDetectedOnceAtItsInterval)
 {
-    const double offsets[] = { 1.0, 1.55, 2.3, 2.75, 3.6 };
-    auto samples = pulsetest::quietNoise(4.2);
-    for (double t : offsets)
-        pulsetest::addClick(samples, t);
-    ASSERT_NO_FATAL_FAILURE(captureWhilePlaying(samples));
-    ASSERT_EQ(taps.size(), std::size(offsets));
-    for (std::size_t k = 1; k < taps.size(); ++k) {
-        const double heard = taps[k].time - taps[k - 1].time;
-        const double played = offsets[k] - offsets[k - 1];
-        EXPECT_NEAR(heard, played, 0.002) << k;
-    }
-    EXPECT_TRUE(interruptions.empty());
+    expectEachTapOnceAtItsInterval({});
+}
+
+TEST_F(PulseCapture, TapsAreHeardAtTheirIntervalsWhileThePlayerIsHeldUp)
+{
+    // Half a second in which the player does not run, from just after the first tap: the server
+    // plays on from what it holds.
+    expectEachTapOnceAtItsInterval(pulsetest::HoldUp { 1100, 500 });
 }
 
 TEST_F(PulseCapture, SlowSwellAndSpeechLikeNoiseAreNoTaps)

@@ -1,6 +1,7 @@
-// Helpers of the tests that capture from the private sound server: WAV files and paplay.
+// Helpers of the tests that capture from the private sound server: WAV files, their playback, the server itself.
 #pragma once
 
+#include "PulsePlayback.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -9,9 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace pulsetest {
@@ -67,35 +72,105 @@ inline bool writeWav(const std::string& path, const std::vector<float>& samples)
     return bool(out);
 }
 
-// What paplay reported of one playback.
+// A 16-bit PCM WAV file as written above: its format and its interleaved samples. Empty
+// samples when the file is not one.
+struct WavClip
+{
+    pa_sample_spec spec { PA_SAMPLE_S16LE, 0, 0 };
+    std::vector<std::int16_t> samples;
+};
+
+inline WavClip readWav(const std::string& path)
+{
+    WavClip clip;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto get = [&](std::size_t at, int size) {
+        std::uint32_t v = 0;
+        for (int k = 0; k < size && at + std::size_t(k) < bytes.size(); ++k)
+            v |= std::uint32_t(std::uint8_t(bytes[at + std::size_t(k)])) << (8 * k);
+        return v;
+    };
+    if (bytes.size() < 12 || std::string(bytes.data(), 4) != "RIFF" || std::string(bytes.data() + 8, 4) != "WAVE")
+        return clip;
+    bool pcm16 = false;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id(bytes.data() + at, 4);
+        const std::size_t size = get(at + 4, 4);
+        const std::size_t body = at + 8;
+        if (size > bytes.size() - body)
+            return {};
+        if (id == "fmt " && size >= 16) {
+            pcm16 = get(body, 2) == 1 && get(body + 14, 2) == 16;
+            clip.spec.channels = std::uint8_t(std::min<std::uint32_t>(get(body + 2, 2), 255));
+            clip.spec.rate = get(body + 4, 4);
+        } else if (id == "data" && pcm16) {
+            clip.samples.resize(size / 2);
+            std::memcpy(clip.samples.data(), bytes.data() + body, clip.samples.size() * 2);
+            return clip;
+        }
+        at = body + size + (size % 2);
+    }
+    return {};
+}
+
+// What one playback did.
 struct Playback
 {
-    bool finished = false; // exit status 0
-    // Times the player ran dry in the middle of the file: the sink played silence there, so the
-    // signal heard was not the file. Told by paplay itself (-v): every underrun stops the stream
-    // and the next data starts it again ("Stream started."); the one underrun at the end of the
-    // file, once all was written, is followed by the drain instead and is not counted.
+    bool finished = false; // every sample was played
+    // Times the sink found the clip's stream empty before its last sample and played silence:
+    // the signal heard was not the file. Told by the server itself.
     int underruns = 0;
     QString log;
 };
 
-// Plays the file into the null sink with a low latency, keeping the event loop running.
-inline Playback play(const std::string& path)
+// The sink the tests play into.
+inline std::string sink()
+{
+    const QString name = qEnvironmentVariable("PIMLOX_TEST_SINK");
+    return name.isEmpty() ? "taps" : name.toStdString();
+}
+
+// A stretch of a playback in which the player itself does not run, as on a busy machine.
+struct HoldUp
+{
+    int afterMs = 0; // from the start of the playback
+    int forMs = 0;
+};
+
+// Plays the file into the sink, keeping the event loop running until it has been played. The
+// server is handed the whole file first, so the playback does not depend on this program being
+// scheduled in time.
+inline Playback play(const std::string& path, std::optional<HoldUp> holdUp)
 {
     Playback result;
-    QProcess player;
-    // 20 ms keeps the sink's periods short (so the monitor delivers steadily) while leaving the
-    // player a margin: at 10 ms it runs dry now and then even on an idle machine.
-    player.start(QStringLiteral("paplay"),
-        { QStringLiteral("-v"), QStringLiteral("--latency-msec=20"), QStringLiteral("-d"), QStringLiteral("taps"),
-            QString::fromStdString(path) });
-    if (!player.waitForStarted(5000))
+    const WavClip clip = readWav(path);
+    if (clip.samples.empty()) {
+        result.log = QStringLiteral("not a 16-bit PCM WAV file: ") + QString::fromStdString(path);
         return result;
-    testsupport::spinUntil([&] { return player.state() == QProcess::NotRunning; }, 30000);
-    result.finished = player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
-    result.log = QString::fromUtf8(player.readAllStandardError());
-    result.underruns = int(std::max<qsizetype>(result.log.count(QStringLiteral("Stream started.")) - 1, 0));
+    }
+    PulsePlayback playback;
+    if (playback.start(sink(), clip.spec, clip.samples.data(), clip.samples.size() * sizeof(std::int16_t))) {
+        const double seconds = double(clip.samples.size()) / clip.spec.channels / clip.spec.rate;
+        const int timeoutMs = int(seconds * 1000) + 10000;
+        std::thread stall;
+        if (holdUp) {
+            testsupport::spinFor(holdUp->afterMs);
+            stall = std::thread([&playback, ms = holdUp->forMs] { playback.holdUp(std::chrono::milliseconds(ms)); });
+        }
+        testsupport::spinUntil([&] { return playback.done(); }, timeoutMs);
+        if (stall.joinable())
+            stall.join();
+    }
+    result.finished = playback.finished();
+    result.underruns = playback.underruns();
+    result.log = QString::fromStdString(playback.log());
     return result;
+}
+
+inline Playback play(const std::string& path)
+{
+    return play(path, std::nullopt);
 }
 
 inline QString pactl(const QStringList& arguments)
