@@ -50,10 +50,28 @@ QImage::Format targetFormat(QPainter& painter)
 }
 
 int picturesPainted = 0;
+int cardPaints = 0;
 
-bool whole(double value)
+// Where a card lands between device pixels, in eighths of a pixel: at the usual fractional scales
+// (1.25, 1.5, 1.75) an exact value, elsewhere within a sixteenth of a pixel, which no eye tells
+// apart, while the phases a card can land on stay few.
+constexpr double phaseSteps = 8;
+
+struct Placement
 {
-    return std::abs(value - std::round(value)) < 1e-6;
+    double pixel; // the device pixel the picture's first column or row lands on
+    double phase; // how far into that pixel the card begins, 0 <= phase < 1
+};
+
+Placement placement(double device)
+{
+    double pixel = std::floor(device);
+    double phase = std::round((device - pixel) * phaseSteps) / phaseSteps;
+    if (phase >= 1) {
+        pixel += 1;
+        phase = 0;
+    }
+    return { pixel, phase };
 }
 
 } // namespace
@@ -179,10 +197,10 @@ const std::optional<QImage>& PimloxCoverCard::shownCover()
     return m_shown;
 }
 
-QString PimloxCoverCard::pictureKey(QSize size, double ratio) const
+QString PimloxCoverCard::pictureKey(QSize size, double ratio, QPointF phase) const
 {
     const std::optional<QImage>& image = m_cover->image();
-    return QStringLiteral("%1x%2@%3|%4|%5|%6|%7|%8|%9%10%11%12|%13")
+    return QStringLiteral("%1x%2@%3+%14,%15|%4|%5|%6|%7|%8|%9%10%11%12|%13")
         .arg(size.width())
         .arg(size.height())
         .arg(ratio)
@@ -195,7 +213,9 @@ QString PimloxCoverCard::pictureKey(QSize size, double ratio) const
         .arg(int(m_progress.hasPlayed))
         .arg(int(m_highlighted))
         .arg(int(m_hovered && !m_highlighted))
-        .arg(QString::fromStdString(m_game.title));
+        .arg(QString::fromStdString(m_game.title))
+        .arg(phase.x())
+        .arg(phase.y());
 }
 
 int PimloxCoverCard::picturesMade()
@@ -203,20 +223,33 @@ int PimloxCoverCard::picturesMade()
     return picturesPainted;
 }
 
-QImage PimloxCoverCard::picture(double ratio, QImage::Format format)
+int PimloxCoverCard::cardsPainted()
 {
-    const QString key = pictureKey(size(), ratio) + QLatin1Char('|') + QString::number(int(format));
+    return cardPaints;
+}
+
+QImage PimloxCoverCard::picture(double ratio, QPointF phase, QImage::Format format)
+{
+    const QString key = pictureKey(size(), ratio, phase) + QLatin1Char('|') + QString::number(int(format));
     if (const QImage* kept = pictures().object(key))
         return *kept;
-    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+    // Every device pixel the card touches, the ones it only partly covers at its edges included.
+    const QSize pixels(
+        int(std::ceil(phase.x() + width() * ratio - 1e-9)), int(std::ceil(phase.y() + height() * ratio - 1e-9)));
     auto fresh = std::make_unique<QImage>(pixels, format);
     fresh->setDevicePixelRatio(ratio);
-    // The wall stands on black: the picture carries it into its rounded corners.
+    // The wall stands on black: the picture carries it into its rounded corners and the edge
+    // pixels the card only partly covers.
     fresh->fill(Qt::black);
     QPainter inner(fresh.get());
+    // The card begins as far into its first pixel as it does on screen, so the picture holds the
+    // pixels painting it there would give.
+    inner.translate(phase / ratio);
     paintCard(inner);
     inner.end();
     ++picturesPainted;
+    // Copied as it is, one picture pixel on one device pixel.
+    fresh->setDevicePixelRatio(1);
     const QImage shown = *fresh;
     const qint64 cost = std::max<qint64>(fresh->sizeInBytes() / 1024, 1);
     if (!pictures().insert(key, fresh.release(), cost))
@@ -229,26 +262,33 @@ void PimloxCoverCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (width() <= 0 || height() <= 0)
         return;
-    // A picture drawn once stands in for the painting when it lands on whole device pixels at the
-    // scale it was made for; otherwise (a fractional scale, a transformed painter) the card paints.
+    // A picture drawn once stands in for the painting wherever the painter only moves and scales
+    // evenly (a rotated or sheared painter paints). At a fractional scale the card lands part way
+    // into a device pixel; the picture is made for that same phase and copied pixel for pixel.
     const QTransform device = painter.deviceTransform();
     const double ratio = device.m11();
-    if (device.type() <= QTransform::TxScale && ratio >= 1 && ratio == device.m22() && whole(device.dx())
-        && whole(device.dy()) && whole(width() * ratio) && whole(height() * ratio)) {
+    if (device.type() <= QTransform::TxScale && ratio >= 1 && ratio == device.m22()) {
+        const Placement x = placement(device.dx());
+        const Placement y = placement(device.dy());
+        const QPointF phase(x.phase, y.phase);
         const QImage::Format format = targetFormat(painter);
-        if (m_pictureStale || m_pictureSize != size() || m_pictureRatio != ratio || m_pictureFormat != format
-            || m_pictureLocale != QLocale()) {
-            m_picture = picture(ratio, format);
+        if (m_pictureStale || m_pictureSize != size() || m_pictureRatio != ratio || m_picturePhase != phase
+            || m_pictureFormat != format || m_pictureLocale != QLocale()) {
+            m_picture = picture(ratio, phase, format);
             m_pictureStale = false;
             m_pictureSize = size();
             m_pictureRatio = ratio;
+            m_picturePhase = phase;
             m_pictureFormat = format;
             m_pictureLocale = QLocale();
         }
         if (!m_picture.isNull()) {
+            // In device pixels from here: the picture's first pixel on the device pixel the card
+            // begins in.
+            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
             // The picture is opaque throughout, so copying it is the same as blending it.
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPointF(0, 0), m_picture);
+            painter.drawImage(QPointF(x.pixel - device.dx(), y.pixel - device.dy()), m_picture);
             return;
         }
     }
@@ -257,6 +297,7 @@ void PimloxCoverCard::paintEvent(QPaintEvent*)
 
 void PimloxCoverCard::paintCard(QPainter& painter)
 {
+    ++cardPaints;
     const QRectF frame = rect();
     const Border state = border(m_progress, m_highlighted);
 

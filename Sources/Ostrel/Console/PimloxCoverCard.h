@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QLocale>
+#include <QPointF>
 #include <QWidget>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     // How many card pictures have been painted so far; cards showing the same thing share one
     // (tests and benchmarks).
     [[nodiscard]] static int picturesMade();
+    // How many times a card has been painted from scratch so far, into a picture or straight onto
+    // the screen (tests and benchmarks).
+    [[nodiscard]] static int cardsPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,12 +77,12 @@ private:
     // Everything the card shows, drawn over the black it stands on.
     void paintCard(QPainter& painter);
     void paintStrip(QPainter& painter, const QRectF& strip, const QColor& borderColour);
-    // Names what the card shows at `size` in device pixels `ratio` times larger: cards that show
-    // the same share one picture.
-    [[nodiscard]] QString pictureKey(QSize size, double ratio) const;
-    // The shared picture of what the card shows now, made when no card has made it yet; a null
-    // image when it is too large to keep.
-    [[nodiscard]] QImage picture(double ratio, QImage::Format format);
+    // Names what the card shows at `size` in device pixels `ratio` times larger, beginning `phase`
+    // device pixels into its first pixel column and row: cards that show the same share one picture.
+    [[nodiscard]] QString pictureKey(QSize size, double ratio, QPointF phase) const;
+    // The shared picture of what the card shows now, in device pixels (ratio 1), made when no card
+    // has made it yet; a null image when it is too large to keep.
+    [[nodiscard]] QImage picture(double ratio, QPointF phase, QImage::Format format);
     void contentChanged();
     const std::optional<QImage>& shownCover();
 
@@ -98,6 +102,7 @@ private:
     bool m_pictureStale = true;
     QSize m_pictureSize;
     double m_pictureRatio = 0;
+    QPointF m_picturePhase;
     QImage::Format m_pictureFormat = QImage::Format_Invalid;
     QLocale m_pictureLocale;
 };
