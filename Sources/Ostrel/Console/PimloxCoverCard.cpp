@@ -3,6 +3,7 @@
 
 #include "Console/PimloxCoverImage.h"
 #include "Console/PimloxCoverStyle.h"
+#include "Console/PimloxDevicePhase.h"
 #include "Console/PimloxGlyphs.h"
 
 #include <QCache>
@@ -52,28 +53,6 @@ QImage::Format targetFormat(QPainter& painter)
 int picturesPainted = 0;
 int cardPaints = 0;
 
-// Where a card lands between device pixels, in eighths of a pixel: at the usual fractional scales
-// (1.25, 1.5, 1.75) an exact value, elsewhere within a sixteenth of a pixel, which no eye tells
-// apart, while the phases a card can land on stay few.
-constexpr double phaseSteps = 8;
-
-struct Placement
-{
-    double pixel; // the device pixel the picture's first column or row lands on
-    double phase; // how far into that pixel the card begins, 0 <= phase < 1
-};
-
-Placement placement(double device)
-{
-    double pixel = std::floor(device);
-    double phase = std::round((device - pixel) * phaseSteps) / phaseSteps;
-    if (phase >= 1) {
-        pixel += 1;
-        phase = 0;
-    }
-    return { pixel, phase };
-}
-
 } // namespace
 
 PimloxCoverCard::PimloxCoverCard(const PimloxGame& game, const PimloxProgress& progress, bool highlighted,
@@ -86,6 +65,9 @@ PimloxCoverCard::PimloxCoverCard(const PimloxGame& game, const PimloxProgress& p
     , m_cover(new PimloxCoverSource(cache, this))
 {
     setAttribute(Qt::WA_Hover, true);
+    // The card paints every pixel of its place, black beyond its rounded corners, so nothing
+    // beneath it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     setMouseTracking(false);
     setFocusPolicy(Qt::NoFocus);
     connect(m_cover, &PimloxCoverSource::imageChanged, this, &PimloxCoverCard::contentChanged);
@@ -107,7 +89,7 @@ void PimloxCoverCard::setCard(const PimloxGame& game, const PimloxProgress& prog
 
 void PimloxCoverCard::contentChanged()
 {
-    m_pictureStale = true;
+    m_picturesStale = true;
     update();
 }
 
@@ -228,31 +210,24 @@ int PimloxCoverCard::cardsPainted()
     return cardPaints;
 }
 
-QImage PimloxCoverCard::picture(double ratio, QPointF phase, QImage::Format format)
+QImage PimloxCoverCard::picture(const PimloxDevicePhase& place, QImage::Format format)
 {
-    const QString key = pictureKey(size(), ratio, phase) + QLatin1Char('|') + QString::number(int(format));
+    const QString key = pictureKey(size(), place.ratio, place.phase) + QLatin1Char('|') + QString::number(int(format));
     if (const QImage* kept = pictures().object(key))
         return *kept;
-    // Every device pixel the card touches, the ones it only partly covers at its edges included.
-    const QSize pixels(
-        int(std::ceil(phase.x() + width() * ratio - 1e-9)), int(std::ceil(phase.y() + height() * ratio - 1e-9)));
-    auto fresh = std::make_unique<QImage>(pixels, format);
-    fresh->setDevicePixelRatio(ratio);
+    QImage fresh = place.image(size(), format);
     // The wall stands on black: the picture carries it into its rounded corners and the edge
     // pixels the card only partly covers.
-    fresh->fill(Qt::black);
-    QPainter inner(fresh.get());
-    // The card begins as far into its first pixel as it does on screen, so the picture holds the
-    // pixels painting it there would give.
-    inner.translate(phase / ratio);
+    fresh.fill(Qt::black);
+    QPainter inner(&fresh);
+    place.begin(inner);
     paintCard(inner);
     inner.end();
     ++picturesPainted;
-    // Copied as it is, one picture pixel on one device pixel.
-    fresh->setDevicePixelRatio(1);
-    const QImage shown = *fresh;
-    const qint64 cost = std::max<qint64>(fresh->sizeInBytes() / 1024, 1);
-    if (!pictures().insert(key, fresh.release(), cost))
+    auto kept = std::make_unique<QImage>(PimloxDevicePhase::finished(std::move(fresh)));
+    const QImage shown = *kept;
+    const qint64 cost = std::max<qint64>(kept->sizeInBytes() / 1024, 1);
+    if (!pictures().insert(key, kept.release(), cost))
         return {};
     return shown;
 }
@@ -265,33 +240,33 @@ void PimloxCoverCard::paintEvent(QPaintEvent*)
     // A picture drawn once stands in for the painting wherever the painter only moves and scales
     // evenly (a rotated or sheared painter paints). At a fractional scale the card lands part way
     // into a device pixel; the picture is made for that same phase and copied pixel for pixel.
-    const QTransform device = painter.deviceTransform();
-    const double ratio = device.m11();
-    if (device.type() <= QTransform::TxScale && ratio >= 1 && ratio == device.m22()) {
-        const Placement x = placement(device.dx());
-        const Placement y = placement(device.dy());
-        const QPointF phase(x.phase, y.phase);
+    if (const std::optional<PimloxDevicePhase> place = PimloxDevicePhase::of(painter)) {
         const QImage::Format format = targetFormat(painter);
-        if (m_pictureStale || m_pictureSize != size() || m_pictureRatio != ratio || m_picturePhase != phase
-            || m_pictureFormat != format || m_pictureLocale != QLocale()) {
-            m_picture = picture(ratio, phase, format);
-            m_pictureStale = false;
+        if (m_picturesStale || m_pictureSize != size() || m_pictureFormat != format || m_pictureLocale != QLocale()) {
+            m_pictures.clear();
+            m_picturesStale = false;
             m_pictureSize = size();
-            m_pictureRatio = ratio;
-            m_picturePhase = phase;
             m_pictureFormat = format;
             m_pictureLocale = QLocale();
         }
-        if (!m_picture.isNull()) {
-            // In device pixels from here: the picture's first pixel on the device pixel the card
-            // begins in.
-            painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio), true);
+        // A drifting card alternates between a few phases; each keeps its picture at hand.
+        auto found = std::find_if(
+            m_pictures.begin(), m_pictures.end(), [&](const Picture& kept) { return kept.place.samePicture(*place); });
+        if (found == m_pictures.end()) {
+            if (m_pictures.size() >= 4)
+                m_pictures.erase(m_pictures.begin());
+            m_pictures.push_back({ *place, picture(*place, format) });
+            found = m_pictures.end() - 1;
+        }
+        if (!found->image.isNull()) {
             // The picture is opaque throughout, so copying it is the same as blending it.
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPointF(x.pixel - device.dx(), y.pixel - device.dy()), m_picture);
+            place->draw(painter, found->image);
             return;
         }
     }
+    // The corners outside the rounded shape show the black the wall stands on.
+    painter.fillRect(rect(), Qt::black);
     paintCard(painter);
 }
 

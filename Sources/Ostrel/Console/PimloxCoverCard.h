@@ -2,6 +2,7 @@
 // a border that tells at a glance whether it is being picked, unlocked or still locked.
 #pragma once
 
+#include "Console/PimloxDevicePhase.h"
 #include "Console/PimloxStoreRecords.h"
 
 #include <QColor>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class PimloxCoverSource;
 class PimloxImageCache;
@@ -80,9 +82,9 @@ private:
     // Names what the card shows at `size` in device pixels `ratio` times larger, beginning `phase`
     // device pixels into its first pixel column and row: cards that show the same share one picture.
     [[nodiscard]] QString pictureKey(QSize size, double ratio, QPointF phase) const;
-    // The shared picture of what the card shows now, in device pixels (ratio 1), made when no card
+    // The shared picture of what the card shows now at `place`, in device pixels, made when no card
     // has made it yet; a null image when it is too large to keep.
-    [[nodiscard]] QImage picture(double ratio, QPointF phase, QImage::Format format);
+    [[nodiscard]] QImage picture(const PimloxDevicePhase& place, QImage::Format format);
     void contentChanged();
     const std::optional<QImage>& shownCover();
 
@@ -97,12 +99,16 @@ private:
     std::optional<QImage> m_shown;
     qint64 m_shownKey = 0;
     bool m_shownDimmed = false;
-    // The picture painted last and what it was made for; stale once the content changes.
-    QImage m_picture;
-    bool m_pictureStale = true;
+    // The pictures of what the card shows now, one per phase it was painted at, and what they were
+    // made for; stale once the content changes.
+    struct Picture
+    {
+        PimloxDevicePhase place;
+        QImage image;
+    };
+    std::vector<Picture> m_pictures;
+    bool m_picturesStale = true;
     QSize m_pictureSize;
-    double m_pictureRatio = 0;
-    QPointF m_picturePhase;
     QImage::Format m_pictureFormat = QImage::Format_Invalid;
     QLocale m_pictureLocale;
 };
