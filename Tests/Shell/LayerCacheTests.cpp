@@ -127,3 +127,41 @@ TEST(LayerCache, PainterThatCannotCopyPixelForPixelPaintsInPlace)
         EXPECT_TRUE(cached == direct);
     }
 }
+
+TEST(LayerCache, ALayerCoveringEveryPixelIsCopiedWithoutBlendingAndOthersKeepTheirAlpha)
+{
+    const QImage picture = art();
+    struct Case
+    {
+        const char* name;
+        QSizeF size;
+        qreal ratio;
+        std::function<void(QPainter&, QSizeF)> paint;
+        bool opaque;
+    };
+    const std::vector<Case> cases = {
+        { "backdrop", { 400, 225 }, 1.0, [&](QPainter& p, QSizeF s) { paintBackdrop(p, s, picture); }, true },
+        { "backdrop at 2", { 200, 113 }, 2.0, [&](QPainter& p, QSizeF s) { paintBackdrop(p, s, picture); }, true },
+        { "one pixel short", { 400, 225 }, 1.0,
+            [&](QPainter& p, QSizeF s) { p.fillRect(QRectF(0, 0, s.width() - 1, s.height()), Qt::red); }, false },
+        { "a patch on nothing", { 400, 225 }, 1.5,
+            [&](QPainter& p, QSizeF) { p.fillRect(QRectF(100, 50, 120, 80), Qt::blue); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize logical = c.size.toSize();
+        QImage direct = canvas(logical, c.ratio);
+        QImage cached = direct;
+        {
+            QPainter painter(&direct);
+            c.paint(painter, c.size);
+        }
+        LayerCache cache;
+        for (int frame = 0; frame < 2; ++frame) {
+            QPainter painter(&cached);
+            cache.draw(painter, c.size, 1, [&](QPainter& layer) { c.paint(layer, c.size); });
+        }
+        EXPECT_EQ(cache.opaque(), c.opaque);
+        EXPECT_TRUE(cached == direct);
+    }
+}

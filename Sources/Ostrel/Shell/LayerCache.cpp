@@ -11,6 +11,18 @@ bool whole(qreal value)
     return std::abs(value - std::round(value)) < 1e-9;
 }
 
+// Whether every pixel of a premultiplied image is fully opaque.
+bool everyPixelOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void LayerCache::draw(QPainter& painter, QSizeF size, qint64 content, const std::function<void(QPainter&)>& paint)
@@ -39,6 +51,10 @@ void LayerCache::draw(QPainter& painter, QSizeF size, qint64 content, const std:
         layer.setRenderHints(painter.renderHints());
         paint(layer);
         layer.end();
+        // A layer that covers every pixel (a backdrop) is kept without its alpha channel: the copy is then a plain
+        // copy of pixels instead of a blend of each one, with the same result.
+        if (everyPixelOpaque(m_image))
+            m_image.convertTo(QImage::Format_RGB32);
         m_size = size;
         m_ratio = ratio;
         m_hints = painter.renderHints();

@@ -21,6 +21,8 @@ public:
 
     // How many times the layer was painted into the cache (tests).
     [[nodiscard]] int renders() const { return m_renders; }
+    // Whether the cached layer covers every pixel, so that it is kept without an alpha channel (tests).
+    [[nodiscard]] bool opaque() const { return !m_image.isNull() && !m_image.hasAlphaChannel(); }
 
 private:
     QImage m_image;
