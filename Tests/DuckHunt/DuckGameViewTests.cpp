@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -81,6 +82,53 @@ TEST_F(DuckViewFixture, ShownWithAControllerThatCannotAimWaitsWithTheHint)
     EXPECT_FALSE(parts().centre->isVisible());
     EXPECT_FALSE(parts().microphone->isVisible());
     EXPECT_TRUE(parts().shoot->isVisible());
+}
+
+// A frame of the picture repaints the playfield and, of the board's other layers, only the thin band along the
+// board's edge where its outline runs over the picture, at every window size.
+TEST_F(DuckViewFixture, AFrameOfThePictureRepaintsThePlayfieldAndOnlyTheBoardsEdgeBand)
+{
+    model->setMouseMode(true);
+    makeView();
+    view->appear();
+    ASSERT_TRUE(framesUntil(Phase::flying));
+    QWidget* field = parts().playfield;
+    QWidget* board = field->parentWidget();
+    for (const QSize window : { QSize(1280, 760), QSize(2560, 1440), QSize(900, 1000) }) {
+        SCOPED_TRACE(window.width());
+        view->resize(window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        view->repaint();
+        // What every layer of the board is asked to paint, in the board's coordinates.
+        struct Collect : QObject
+        {
+            QRegion region;
+            int fieldPaints = 0;
+            QWidget* field = nullptr;
+            bool eventFilter(QObject* watched, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    auto* widget = static_cast<QWidget*>(watched);
+                    if (widget == field)
+                        ++fieldPaints;
+                    else
+                        region += static_cast<QPaintEvent*>(event)->region().translated(
+                            widget->mapTo(field->parentWidget(), QPoint()));
+                }
+                return false;
+            }
+        } collect;
+        collect.field = field;
+        board->installEventFilter(&collect);
+        for (QWidget* child : board->findChildren<QWidget*>())
+            child->installEventFilter(&collect);
+        field->repaint();
+        EXPECT_EQ(collect.fieldPaints, 1);
+        double area = 0;
+        for (const QRect& r : collect.region)
+            area += double(r.width()) * r.height();
+        EXPECT_LE(area, 3.0 * (board->width() + board->height())) << area;
+    }
 }
 
 TEST_F(DuckViewFixture, EveryTextOfTheControlStripIsAtSize11)

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -750,5 +751,84 @@ TEST(RevolverCylinderTest, LoadedChambersAreTheLastRounds)
             EXPECT_GT(top.red(), 200);
         else
             EXPECT_LT(top.red(), 40);
+    }
+}
+
+// Collects the regions a widget is asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// The playfield marks itself opaque only while its backdrop covers it, so that a frame of the picture repaints the
+// picture alone: not the board and its outline beneath and around it, nor the console behind the screen.
+TEST_F(WesternViewTest, ThePlayfieldIsOpaqueWhileItsBackdropCoversItAndAFrameRepaintsItAlone)
+{
+    WesternEngine e = idleEngine();
+    place(e, { character(1, 0, Kind::bandit, 0.5), character(2, 4, Kind::woman, 0.3) });
+    openRunning(e);
+    model->mouseMoved(-0.97, -0.95); // the crosshair in the picture's corner
+    WesternPlayfield* field = parts().playfield;
+    auto* board = qobject_cast<SaloonBoard*>(field->parentWidget()->parentWidget());
+    ASSERT_TRUE(board);
+    auto* outline = board->findChild<SaloonBoardOutline*>();
+    ASSERT_TRUE(outline);
+
+    // What the playfield paints over two different grounds: the same picture when it paints every pixel.
+    const auto paintedOver = [&](QColor ground) {
+        QImage image(field->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        field->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    struct Case
+    {
+        const char* name;
+        QSize window;
+        bool missingBackdrop;
+        bool opaque;
+    };
+    const Case cases[] = {
+        { "wide window", { 1280, 760 }, false, true },
+        { "large window", { 2560, 1440 }, false, true },
+        { "the board's corners reach the picture", { 1280, 953 }, false, false },
+        { "just clear of the corners", { 1280, 930 }, false, true },
+        { "no backdrop", { 1280, 760 }, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->setPictureSource([&](const QString& name) {
+            return c.missingBackdrop && name == "saloon" ? PictureMemo::emptyImage() : WesternArt::image(name);
+        });
+        host->resize(c.window);
+        (void)render();
+        EXPECT_EQ(field->coversItself(), c.opaque);
+        EXPECT_EQ(field->testAttribute(Qt::WA_OpaquePaintEvent), c.opaque);
+        if (c.opaque) {
+            EXPECT_TRUE(paintedOver(Qt::magenta) == paintedOver(QColor(0, 255, 0, 0)));
+            testsupport::PaintCounter boardPaints(board), fieldPaints(field);
+            PaintedRegion outlinePainted(outline);
+            field->repaint();
+            EXPECT_EQ(fieldPaints.paints, 1);
+            EXPECT_EQ(boardPaints.paints, 0);
+            // The outline's line runs over the picture's edge where the picture meets the board's; only that band
+            // is painted again.
+            EXPECT_TRUE(outlinePainted.region.subtracted(SaloonBoardOutline::band(outline->rect())).isEmpty());
+            EXPECT_LT(outlinePainted.region.boundingRect().height() * outlinePainted.region.boundingRect().width(),
+                board->width() * 3);
+        } else {
+            // Where the backdrop leaves a gap the board shows: the top-left pixel is not the picture's own.
+            EXPECT_FALSE(paintedOver(Qt::magenta) == paintedOver(QColor(0, 255, 0, 0)));
+        }
     }
 }

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -172,20 +173,47 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    // The band along the edge of a frame of `rect` that holds everything the frame draws: the rounded corners and
+    // a strip along each side. Only there does the frame paint, so the playfield's frames leave it alone.
+    static QRegion band(const QRect& rect)
+    {
+        // The 1-point line lies within a point of the edge, the corners within squares of the radius; a point
+        // more on each holds their smoothed edges at any pixel ratio.
+        const int corner = int(std::ceil(radius)) + 2;
+        QRegion region(rect);
+        region -= QRegion(rect.adjusted(2, 2, -2, -2));
+        region += QRegion(rect.x(), rect.y(), corner, corner);
+        region += QRegion(rect.right() + 1 - corner, rect.y(), corner, corner);
+        region += QRegion(rect.x(), rect.bottom() + 1 - corner, corner, corner);
+        region += QRegion(rect.right() + 1 - corner, rect.bottom() + 1 - corner, corner, corner);
+        return region & QRegion(rect);
+    }
+
 protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), radius, radius);
+        m_corners = outside.subtracted(rounded);
+        setMask(band(rect()));
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath outside;
-        outside.addRect(QRectF(rect()));
-        QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(rect()), 12, 12);
-        p.fillPath(outside.subtracted(rounded), Theme::background());
+        p.fillPath(m_corners, Theme::background());
         p.setPen(QPen(Theme::line(), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
+
+private:
+    static constexpr double radius = 12;
+    QPainterPath m_corners;
 };
 
 // The board: the 16:9 playfield region over the heads-up display, centred in the space left

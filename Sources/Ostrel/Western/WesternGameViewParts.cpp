@@ -50,6 +50,7 @@ WesternPlayfield::WesternPlayfield(ControllerModel& controller, WesternGameSessi
     , m_pacer(new RepaintPacer(this))
 {
     setMouseTracking(true);
+    // Opaque only while the backdrop covers every pixel; otherwise the board shows where the picture leaves gaps.
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     m_expiry->setSingleShot(true);
     m_expiry->setTimerType(Qt::PreciseTimer);
@@ -60,7 +61,76 @@ WesternPlayfield::WesternPlayfield(ControllerModel& controller, WesternGameSessi
 void WesternPlayfield::setPictureSource(PictureSource source)
 {
     m_pictures = std::move(source);
+    updateOpacity();
     update();
+}
+
+QPainterPath WesternPlayfield::cuttingBoardClip() const
+{
+    QPainterPath clip = SaloonBoard::clipFor(this);
+    if (clip.isEmpty())
+        return clip;
+    // Inside the board and clear of its rounded corners the clip cuts nothing away; leaving it out spares every
+    // frame a path clip.
+    const QRectF board = clip.boundingRect();
+    const QRectF own(rect());
+    const double r = SaloonBoard::cornerRadius;
+    const QRectF corners[] = {
+        { board.left(), board.top(), r, r },
+        { board.right() - r, board.top(), r, r },
+        { board.left(), board.bottom() - r, r, r },
+        { board.right() - r, board.bottom() - r, r, r },
+    };
+    const bool clear = board.contains(own)
+        && std::none_of(
+            std::begin(corners), std::end(corners), [&](const QRectF& corner) { return corner.intersects(own); });
+    return clear ? QPainterPath() : clip;
+}
+
+bool WesternPlayfield::coversItself() const
+{
+    const QImage backdrop = picture(QStringLiteral("saloon"));
+    if (backdrop.width() <= 1 || backdrop.height() <= 1 || width() <= 0 || height() <= 0)
+        return false;
+    if (m_checkedBackdrop != backdrop.cacheKey()) {
+        m_checkedBackdrop = backdrop.cacheKey();
+        const QImage pixels = backdrop.convertToFormat(QImage::Format_ARGB32);
+        m_backdropOpaque = true;
+        for (int y = 0; y < pixels.height() && m_backdropOpaque; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+            for (int x = 0; x < pixels.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    m_backdropOpaque = false;
+                    break;
+                }
+        }
+    }
+    return m_backdropOpaque && cuttingBoardClip().isEmpty();
+}
+
+void WesternPlayfield::updateOpacity()
+{
+    const bool opaque = coversItself();
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != opaque)
+        setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void WesternPlayfield::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateOpacity();
+}
+
+void WesternPlayfield::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    updateOpacity();
+}
+
+void WesternPlayfield::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    updateOpacity();
 }
 
 QImage WesternPlayfield::picture(const QString& name) const
@@ -201,9 +271,9 @@ void WesternPlayfield::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setClipRect(rect());
-    // The board's rounded corners clip the picture; draw() applies them after the backdrop, which carries them
-    // in its cached copy, so the largest layer is copied under a plain rectangle.
-    m_boardClip = SaloonBoard::clipFor(this);
+    // The board's rounded corners clip the picture where they reach it; draw() applies them after the backdrop,
+    // which carries them in its cached copy, so the largest layer is copied under a plain rectangle.
+    m_boardClip = cuttingBoardClip();
     draw(p, QSizeF(size()), HostClock::seconds());
     m_boardClip = QPainterPath();
 }
@@ -375,6 +445,26 @@ SaloonBoardOutline::SaloonBoardOutline(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QRegion SaloonBoardOutline::band(const QRect& rect)
+{
+    // The 1-point line lies within a point of the edge, its rounded corners within the corner squares; a point
+    // more on each holds its smoothed edge at any pixel ratio.
+    const int corner = int(std::ceil(SaloonBoard::cornerRadius)) + 2;
+    QRegion region(rect);
+    region -= QRegion(rect.adjusted(2, 2, -2, -2));
+    region += QRegion(rect.x(), rect.y(), corner, corner);
+    region += QRegion(rect.right() + 1 - corner, rect.y(), corner, corner);
+    region += QRegion(rect.x(), rect.bottom() + 1 - corner, corner, corner);
+    region += QRegion(rect.right() + 1 - corner, rect.bottom() + 1 - corner, corner, corner);
+    return region & QRegion(rect);
+}
+
+void SaloonBoardOutline::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setMask(band(rect()));
 }
 
 void SaloonBoardOutline::paintEvent(QPaintEvent*)

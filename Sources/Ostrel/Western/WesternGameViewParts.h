@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -90,12 +91,23 @@ public slots:
     // A new frame of the game: painted at once rather than with the next one.
     void showFrame();
 
+    // Whether the backdrop covers every pixel of the playfield, so nothing beneath it needs painting: the picture
+    // is there, has no transparent pixel, and the board's rounded corners do not cut into the playfield.
+    [[nodiscard]] bool coversItself() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Marks the playfield opaque exactly while it covers itself.
+    void updateOpacity();
+    // The board's rounded outline where it cuts into the playfield, or an empty path.
+    [[nodiscard]] QPainterPath cuttingBoardClip() const;
     void drawTarget(QPainter& painter, const WesternEngine::Target& target, QSizeF size);
     void drawOverlayColumn(QPainter& painter, QSizeF size, double now);
     void scheduleExpiry();
@@ -108,6 +120,8 @@ private:
     RepaintPacer* m_pacer;
     LayerCache m_backdrop;
     QPainterPath m_boardClip; // while a paint event draws
+    mutable qint64 m_checkedBackdrop = 0; // the backdrop picture whose pixels were checked
+    mutable bool m_backdropOpaque = false;
 };
 
 // The board behind the picture and the HUD: a warm dark fill in a rounded rectangle.
@@ -131,9 +145,13 @@ class SaloonBoardOutline : public QWidget
     Q_OBJECT
 public:
     explicit SaloonBoardOutline(QWidget* parent);
+    // The band along the edge of a board of `rect` that holds everything the outline draws: the rounded corners
+    // and a strip along each side. Only there does the outline paint, so the picture's frames leave it alone.
+    [[nodiscard]] static QRegion band(const QRect& rect);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // The picture area: the largest 16:9 box that fits, holding the playfield and the card over it.
