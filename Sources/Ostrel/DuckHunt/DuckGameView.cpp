@@ -6,6 +6,7 @@
 #include "DuckHunt/DuckControls.h"
 #include "DuckHunt/DuckGameSession.h"
 #include "DuckHunt/DuckPlayfield.h"
+#include "Shell/EdgeBand.h"
 #include "Shell/Fonts.h"
 #include "Shell/Icons.h"
 #include "Shell/ShellControls.h"
@@ -175,19 +176,7 @@ public:
 
     // The band along the edge of a frame of `rect` that holds everything the frame draws: the rounded corners and
     // a strip along each side. Only there does the frame paint, so the playfield's frames leave it alone.
-    static QRegion band(const QRect& rect)
-    {
-        // The 1-point line lies within a point of the edge, the corners within squares of the radius; a point
-        // more on each holds their smoothed edges at any pixel ratio.
-        const int corner = int(std::ceil(radius)) + 2;
-        QRegion region(rect);
-        region -= QRegion(rect.adjusted(2, 2, -2, -2));
-        region += QRegion(rect.x(), rect.y(), corner, corner);
-        region += QRegion(rect.right() + 1 - corner, rect.y(), corner, corner);
-        region += QRegion(rect.x(), rect.bottom() + 1 - corner, corner, corner);
-        region += QRegion(rect.right() + 1 - corner, rect.bottom() + 1 - corner, corner, corner);
-        return region & QRegion(rect);
-    }
+    static QRegion band(const QRect& rect) { return edgeBand(rect, radius); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override

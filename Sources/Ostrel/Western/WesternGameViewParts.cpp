@@ -5,6 +5,7 @@
 #include "Controller/ControllerModel.h"
 #include "Platform/HostClock.h"
 #include "Platform/RepaintPacer.h"
+#include "Shell/EdgeBand.h"
 #include "Shell/Fonts.h"
 #include "Shell/Theme.h"
 #include "Shell/WesternArt.h"
@@ -449,16 +450,7 @@ SaloonBoardOutline::SaloonBoardOutline(QWidget* parent)
 
 QRegion SaloonBoardOutline::band(const QRect& rect)
 {
-    // The 1-point line lies within a point of the edge, its rounded corners within the corner squares; a point
-    // more on each holds its smoothed edge at any pixel ratio.
-    const int corner = int(std::ceil(SaloonBoard::cornerRadius)) + 2;
-    QRegion region(rect);
-    region -= QRegion(rect.adjusted(2, 2, -2, -2));
-    region += QRegion(rect.x(), rect.y(), corner, corner);
-    region += QRegion(rect.right() + 1 - corner, rect.y(), corner, corner);
-    region += QRegion(rect.x(), rect.bottom() + 1 - corner, corner, corner);
-    region += QRegion(rect.right() + 1 - corner, rect.bottom() + 1 - corner, corner, corner);
-    return region & QRegion(rect);
+    return edgeBand(rect, SaloonBoard::cornerRadius);
 }
 
 void SaloonBoardOutline::resizeEvent(QResizeEvent* event)
