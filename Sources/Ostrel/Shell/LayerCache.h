@@ -18,8 +18,7 @@ public:
     // anyway. Either way an opaque layer is copied without blending: the same picture for about half the work.
     explicit LayerCache(bool paintsEveryPixel = false)
         : m_paintsEveryPixel(paintsEveryPixel)
-    {
-    }
+    { }
 
     // Paints `paint` (which draws from (0, 0) over `size` logical pixels) onto `painter`: from the cached image
     // when the painter only scales by the device's pixel ratio and moves, with plain source-over blending, and
