@@ -286,6 +286,63 @@ TEST_F(MosaicTest, CopiesOfACardShareOnePictureAndEveryChangeShowsOnEachCopy)
     EXPECT_EQ(sharp.pixel(edge.x(), edge.y() - 2), PimloxStyle::yellow().rgb()) << "the border's first device row";
 }
 
+TEST_F(MosaicTest, AtAFractionalScaleTheDriftCopiesCardsThatLandBetweenDevicePixels)
+{
+    // 604 points wide: 141 x 125-point cards, so at 1.5 the second column and every other row begin
+    // half way into a device pixel, and every card ends half way into one across or down.
+    PimloxMosaic& w = make(description(), { 604, 400 });
+    ASSERT_EQ(w.itemSize(), QSize(141, 125));
+    QImage shot(w.size() * 1.5, QImage::Format_ARGB32_Premultiplied);
+    shot.setDevicePixelRatio(1.5);
+    auto paint = [&] {
+        shot.fill(Qt::black);
+        w.render(&shot);
+    };
+    // Steps the drift until the wall shows the next whole point.
+    auto step = [&] {
+        const long shown = std::lround(w.offset());
+        for (int tick = 0; tick < 8 && std::lround(w.offset()) == shown; ++tick)
+            w.ambientTick();
+    };
+    const QRgb grey = PimloxCoverCard::border(PimloxProgress {}, false).colour.rgb();
+    // Card 5 (second column, second row) begins at (157, 141 - offset): in device pixels at 1.5 its
+    // 3-pixel border runs from x 235.5 and from y 211.5 - 1.5 × offset to x 447 and y 399 - 1.5 ×
+    // offset.
+    auto checkBorder = [&](int offset) {
+        SCOPED_TRACE(offset);
+        const QRgb gap = shot.pixel(3, 3); // what the wall stands on, around every card
+        ASSERT_NE(gap, grey);
+        ASSERT_EQ(w.card(5)->mapTo(&w, QPoint()), QPoint(157, 141 - offset));
+        const int top = int(std::ceil(211.5 - 1.5 * offset));
+        const int bottom = int(399 - 1.5 * offset + 0.5); // the first row below the card
+        EXPECT_EQ(shot.pixel(341, top), grey);
+        EXPECT_EQ(shot.pixel(341, top + 1), grey);
+        EXPECT_EQ(shot.pixel(341, top - 2), gap);
+        EXPECT_EQ(shot.pixel(341, bottom - 2), grey);
+        EXPECT_EQ(shot.pixel(341, bottom + 1), gap);
+        EXPECT_EQ(shot.pixel(236, 301), grey);
+        EXPECT_EQ(shot.pixel(237, 301), grey);
+        EXPECT_EQ(shot.pixel(234, 301), gap);
+        EXPECT_EQ(shot.pixel(446, 301), grey);
+        EXPECT_EQ(shot.pixel(447, 301), gap);
+    };
+
+    // The first frames make the pictures, one for each place between device pixels a card lands on.
+    paint();
+    checkBorder(0);
+    step();
+    paint();
+    checkBorder(1);
+    const int painted = PimloxCoverCard::cardsPainted();
+    for (int move = 2; move <= 6; ++move) {
+        step();
+        paint();
+        ASSERT_EQ(std::lround(w.offset()), move);
+        checkBorder(move);
+    }
+    EXPECT_EQ(PimloxCoverCard::cardsPainted(), painted) << "a drift step paints no card from scratch";
+}
+
 TEST_F(MosaicTest, WhileDisabledWheelDragAndClicksDoNothing)
 {
     auto d = description();

@@ -8,10 +8,13 @@
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
+#include <QPalette>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 TEST(PimloxPlayButtonTests, WordsLayOutOnTheirCellGrid)
@@ -79,6 +82,47 @@ TEST(PimloxPlayButtonTests, ClicksInACutAwayCornerDoNothingAndDisabledDoesNotRea
     button.setEnabled(false);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(160, 70));
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(PimloxPlayButtonTests, AtAFractionalScaleTheLabelIsCopiedAndLooksAsPainted)
+{
+    testsupport::app();
+    QWidget host;
+    host.resize(400, 200);
+    QPalette black;
+    black.setColor(QPalette::Window, Qt::black);
+    host.setPalette(black);
+    host.setAutoFillBackground(true);
+    PimloxPlayButton button(QStringLiteral("play"), &host);
+    // At 1.5 the button begins half way into a device pixel across and down.
+    button.move(41, 23);
+    button.resize(button.sizeHint());
+    auto image = [&] {
+        QImage shot(host.size() * 1.5, QImage::Format_ARGB32_Premultiplied);
+        shot.setDevicePixelRatio(1.5);
+        shot.fill(Qt::black);
+        return shot;
+    };
+
+    QImage shot = image();
+    const int painted = PimloxPlayButton::labelsPainted();
+    for (int frame = 0; frame < 3; ++frame)
+        host.render(&shot);
+    EXPECT_EQ(PimloxPlayButton::labelsPainted() - painted, 1) << "painted once, then copied";
+
+    QImage direct = image();
+    QPainter painter(&direct);
+    painter.translate(41, 23);
+    PimloxPlayButton::paintLabel(painter, QStringLiteral("play"));
+    painter.end();
+    int worst = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb a = shot.pixel(x, y), b = direct.pixel(x, y);
+            worst = std::max(
+                { worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+        }
+    EXPECT_LE(worst, 2) << "the copy blends as the painting does, to rounding";
 }
 
 namespace {

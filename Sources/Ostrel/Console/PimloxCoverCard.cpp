@@ -3,6 +3,7 @@
 
 #include "Console/PimloxCoverImage.h"
 #include "Console/PimloxCoverStyle.h"
+#include "Console/PimloxDevicePhase.h"
 #include "Console/PimloxGlyphs.h"
 
 #include <QCache>
@@ -50,11 +51,7 @@ QImage::Format targetFormat(QPainter& painter)
 }
 
 int picturesPainted = 0;
-
-bool whole(double value)
-{
-    return std::abs(value - std::round(value)) < 1e-6;
-}
+int cardPaints = 0;
 
 } // namespace
 
@@ -68,6 +65,9 @@ PimloxCoverCard::PimloxCoverCard(const PimloxGame& game, const PimloxProgress& p
     , m_cover(new PimloxCoverSource(cache, this))
 {
     setAttribute(Qt::WA_Hover, true);
+    // The card paints every pixel of its place, black beyond its rounded corners, so nothing
+    // beneath it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     setMouseTracking(false);
     setFocusPolicy(Qt::NoFocus);
     connect(m_cover, &PimloxCoverSource::imageChanged, this, &PimloxCoverCard::contentChanged);
@@ -89,7 +89,7 @@ void PimloxCoverCard::setCard(const PimloxGame& game, const PimloxProgress& prog
 
 void PimloxCoverCard::contentChanged()
 {
-    m_pictureStale = true;
+    m_picturesStale = true;
     update();
 }
 
@@ -179,10 +179,10 @@ const std::optional<QImage>& PimloxCoverCard::shownCover()
     return m_shown;
 }
 
-QString PimloxCoverCard::pictureKey(QSize size, double ratio) const
+QString PimloxCoverCard::pictureKey(QSize size, double ratio, QPointF phase) const
 {
     const std::optional<QImage>& image = m_cover->image();
-    return QStringLiteral("%1x%2@%3|%4|%5|%6|%7|%8|%9%10%11%12|%13")
+    return QStringLiteral("%1x%2@%3+%14,%15|%4|%5|%6|%7|%8|%9%10%11%12|%13")
         .arg(size.width())
         .arg(size.height())
         .arg(ratio)
@@ -195,7 +195,9 @@ QString PimloxCoverCard::pictureKey(QSize size, double ratio) const
         .arg(int(m_progress.hasPlayed))
         .arg(int(m_highlighted))
         .arg(int(m_hovered && !m_highlighted))
-        .arg(QString::fromStdString(m_game.title));
+        .arg(QString::fromStdString(m_game.title))
+        .arg(phase.x())
+        .arg(phase.y());
 }
 
 int PimloxCoverCard::picturesMade()
@@ -203,23 +205,29 @@ int PimloxCoverCard::picturesMade()
     return picturesPainted;
 }
 
-QImage PimloxCoverCard::picture(double ratio, QImage::Format format)
+int PimloxCoverCard::cardsPainted()
 {
-    const QString key = pictureKey(size(), ratio) + QLatin1Char('|') + QString::number(int(format));
+    return cardPaints;
+}
+
+QImage PimloxCoverCard::picture(const PimloxDevicePhase& place, QImage::Format format)
+{
+    const QString key = pictureKey(size(), place.ratio, place.phase) + QLatin1Char('|') + QString::number(int(format));
     if (const QImage* kept = pictures().object(key))
         return *kept;
-    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-    auto fresh = std::make_unique<QImage>(pixels, format);
-    fresh->setDevicePixelRatio(ratio);
-    // The wall stands on black: the picture carries it into its rounded corners.
-    fresh->fill(Qt::black);
-    QPainter inner(fresh.get());
+    QImage fresh = place.image(size(), format);
+    // The wall stands on black: the picture carries it into its rounded corners and the edge
+    // pixels the card only partly covers.
+    fresh.fill(Qt::black);
+    QPainter inner(&fresh);
+    place.begin(inner);
     paintCard(inner);
     inner.end();
     ++picturesPainted;
-    const QImage shown = *fresh;
-    const qint64 cost = std::max<qint64>(fresh->sizeInBytes() / 1024, 1);
-    if (!pictures().insert(key, fresh.release(), cost))
+    auto kept = std::make_unique<QImage>(PimloxDevicePhase::finished(std::move(fresh)));
+    const QImage shown = *kept;
+    const qint64 cost = std::max<qint64>(kept->sizeInBytes() / 1024, 1);
+    if (!pictures().insert(key, kept.release(), cost))
         return {};
     return shown;
 }
@@ -229,34 +237,42 @@ void PimloxCoverCard::paintEvent(QPaintEvent*)
     QPainter painter(this);
     if (width() <= 0 || height() <= 0)
         return;
-    // A picture drawn once stands in for the painting when it lands on whole device pixels at the
-    // scale it was made for; otherwise (a fractional scale, a transformed painter) the card paints.
-    const QTransform device = painter.deviceTransform();
-    const double ratio = device.m11();
-    if (device.type() <= QTransform::TxScale && ratio >= 1 && ratio == device.m22() && whole(device.dx())
-        && whole(device.dy()) && whole(width() * ratio) && whole(height() * ratio)) {
+    // A picture drawn once stands in for the painting wherever the painter only moves and scales
+    // evenly (a rotated or sheared painter paints). At a fractional scale the card lands part way
+    // into a device pixel; the picture is made for that same phase and copied pixel for pixel.
+    if (const std::optional<PimloxDevicePhase> place = PimloxDevicePhase::of(painter)) {
         const QImage::Format format = targetFormat(painter);
-        if (m_pictureStale || m_pictureSize != size() || m_pictureRatio != ratio || m_pictureFormat != format
-            || m_pictureLocale != QLocale()) {
-            m_picture = picture(ratio, format);
-            m_pictureStale = false;
+        if (m_picturesStale || m_pictureSize != size() || m_pictureFormat != format || m_pictureLocale != QLocale()) {
+            m_pictures.clear();
+            m_picturesStale = false;
             m_pictureSize = size();
-            m_pictureRatio = ratio;
             m_pictureFormat = format;
             m_pictureLocale = QLocale();
         }
-        if (!m_picture.isNull()) {
+        // A drifting card alternates between a few phases; each keeps its picture at hand.
+        auto found = std::find_if(
+            m_pictures.begin(), m_pictures.end(), [&](const Picture& kept) { return kept.place.samePicture(*place); });
+        if (found == m_pictures.end()) {
+            if (m_pictures.size() >= 4)
+                m_pictures.erase(m_pictures.begin());
+            m_pictures.push_back({ *place, picture(*place, format) });
+            found = m_pictures.end() - 1;
+        }
+        if (!found->image.isNull()) {
             // The picture is opaque throughout, so copying it is the same as blending it.
             painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPointF(0, 0), m_picture);
+            place->draw(painter, found->image);
             return;
         }
     }
+    // The corners outside the rounded shape show the black the wall stands on.
+    painter.fillRect(rect(), Qt::black);
     paintCard(painter);
 }
 
 void PimloxCoverCard::paintCard(QPainter& painter)
 {
+    ++cardPaints;
     const QRectF frame = rect();
     const Border state = border(m_progress, m_highlighted);
 

@@ -2,15 +2,18 @@
 // a border that tells at a glance whether it is being picked, unlocked or still locked.
 #pragma once
 
+#include "Console/PimloxDevicePhase.h"
 #include "Console/PimloxStoreRecords.h"
 
 #include <QColor>
 #include <QImage>
 #include <QLocale>
+#include <QPointF>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class PimloxCoverSource;
 class PimloxImageCache;
@@ -60,6 +63,9 @@ public:
     // How many card pictures have been painted so far; cards showing the same thing share one
     // (tests and benchmarks).
     [[nodiscard]] static int picturesMade();
+    // How many times a card has been painted from scratch so far, into a picture or straight onto
+    // the screen (tests and benchmarks).
+    [[nodiscard]] static int cardsPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,12 +79,12 @@ private:
     // Everything the card shows, drawn over the black it stands on.
     void paintCard(QPainter& painter);
     void paintStrip(QPainter& painter, const QRectF& strip, const QColor& borderColour);
-    // Names what the card shows at `size` in device pixels `ratio` times larger: cards that show
-    // the same share one picture.
-    [[nodiscard]] QString pictureKey(QSize size, double ratio) const;
-    // The shared picture of what the card shows now, made when no card has made it yet; a null
-    // image when it is too large to keep.
-    [[nodiscard]] QImage picture(double ratio, QImage::Format format);
+    // Names what the card shows at `size` in device pixels `ratio` times larger, beginning `phase`
+    // device pixels into its first pixel column and row: cards that show the same share one picture.
+    [[nodiscard]] QString pictureKey(QSize size, double ratio, QPointF phase) const;
+    // The shared picture of what the card shows now at `place`, in device pixels, made when no card
+    // has made it yet; a null image when it is too large to keep.
+    [[nodiscard]] QImage picture(const PimloxDevicePhase& place, QImage::Format format);
     void contentChanged();
     const std::optional<QImage>& shownCover();
 
@@ -93,11 +99,16 @@ private:
     std::optional<QImage> m_shown;
     qint64 m_shownKey = 0;
     bool m_shownDimmed = false;
-    // The picture painted last and what it was made for; stale once the content changes.
-    QImage m_picture;
-    bool m_pictureStale = true;
+    // The pictures of what the card shows now, one per phase it was painted at, and what they were
+    // made for; stale once the content changes.
+    struct Picture
+    {
+        PimloxDevicePhase place;
+        QImage image;
+    };
+    std::vector<Picture> m_pictures;
+    bool m_picturesStale = true;
     QSize m_pictureSize;
-    double m_pictureRatio = 0;
     QImage::Format m_pictureFormat = QImage::Format_Invalid;
     QLocale m_pictureLocale;
 };

@@ -2,6 +2,7 @@
 // title spelled in a 5 × 7 bitmap font.
 #include "Console/PimloxPlayButton.h"
 
+#include "Console/PimloxDevicePhase.h"
 #include "Console/PimloxStyle.h"
 
 #include <QFontMetricsF>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 int PimloxSteppedShape::step(const QRectF& rect)
 {
@@ -195,8 +197,20 @@ QSize PimloxPlayButton::sizeHint() const
     return { buttonWidth, buttonHeight + shadowDrop + pressDrop };
 }
 
+namespace {
+
+int labelPaints = 0;
+
+} // namespace
+
+int PimloxPlayButton::labelsPainted()
+{
+    return labelPaints;
+}
+
 void PimloxPlayButton::paintLabel(QPainter& painter, const QString& title)
 {
+    ++labelPaints;
     const QRectF frame(0, 0, buttonWidth, buttonHeight);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -253,22 +267,23 @@ void PimloxPlayButton::paintEvent(QPaintEvent*)
         painter.drawImage(QPointF(0, 0), layer);
         return;
     }
-    const QTransform device = painter.deviceTransform();
-    const double ratio = device.m11();
-    auto whole = [](double value) { return std::abs(value - std::round(value)) < 1e-6; };
-    if (device.type() <= QTransform::TxScale && ratio >= 1 && ratio == device.m22() && whole(ratio)
-        && whole(device.dx()) && whole(device.dy())) {
-        if (m_label.isNull() || m_labelTitle != text() || m_labelRatio != ratio || m_label.size() != size() * ratio) {
-            m_label = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-            m_label.setDevicePixelRatio(ratio);
-            m_label.fill(Qt::transparent);
-            QPainter inner(&m_label);
+    // At rest the label is copied from a picture made for the place it lands on in device pixels,
+    // whole or, at a fractional scale, part way into one.
+    const std::optional<PimloxDevicePhase> place = isDown() ? std::nullopt : PimloxDevicePhase::of(painter);
+    if (place) {
+        if (m_label.isNull() || m_labelTitle != text() || !m_labelPlace.samePicture(*place) || m_labelSize != size()) {
+            QImage layer = place->image(size(), QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            QPainter inner(&layer);
+            place->begin(inner);
             paintLabel(inner, text());
             inner.end();
+            m_label = PimloxDevicePhase::finished(std::move(layer));
             m_labelTitle = text();
-            m_labelRatio = ratio;
+            m_labelPlace = *place;
+            m_labelSize = size();
         }
-        painter.drawImage(QPointF(0, 0), m_label);
+        place->draw(painter, m_label);
         return;
     }
     paintLabel(painter, text());

@@ -2,6 +2,8 @@
 // title spelled in a 5 × 7 bitmap font.
 #pragma once
 
+#include "Console/PimloxDevicePhase.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QImage>
@@ -75,15 +77,20 @@ public:
 
     // Draws the button's label into a 320 × 140 frame at the origin (also used by snapshots).
     static void paintLabel(QPainter& painter, const QString& title);
+    // How many times a label has been painted so far, into a picture or straight onto the screen
+    // (tests and benchmarks).
+    [[nodiscard]] static int labelsPainted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    // The label as painted at rest, kept for the wall's repaints beneath it: every edge of its
-    // outline lies on whole points, so the picture covers the wall exactly as the painting does.
+    // The label as painted at rest, kept for the wall's repaints beneath it, and what it was made
+    // for. Every edge of its outline lies on whole points, so at a whole scale the picture covers
+    // the wall exactly as the painting does; at a fractional one it is blended as the painting is.
     QImage m_label;
     QString m_labelTitle;
-    double m_labelRatio = 0;
+    PimloxDevicePhase m_labelPlace;
+    QSize m_labelSize;
 };
