@@ -7,10 +7,13 @@
 #include "MiniGames/MiniState.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -48,14 +51,43 @@ public:
 
     // The layers the widget draws its frames with (tests).
     [[nodiscard]] const MiniLayers& layers() const { return m_layers; }
+    // The part of the canvas the next paint has to cover to show the current state: for a game drawn in layers
+    // whose unchanging shapes are the ones on screen, where its moving shapes were and are; else all of it.
+    [[nodiscard]] QRegion changedArea();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The game's frame in playfield units, background included, for a game drawn in layers.
+    [[nodiscard]] static std::function<void(QPainter&)> layeredDraw(
+        const MiniGameDefinition& game, const MiniState& state, const MiniInput& input);
+    // The current state's change (cached until the state, input, size or pixel ratio changes).
+    const MiniLayers::Change& currentChange();
+    [[nodiscard]] bool drawsInLayers() const;
+
     const MiniGameDefinition m_game;
     MiniState m_state;
     MiniInput m_input;
     RepaintPacer* m_pacer;
     MiniLayers m_layers;
+
+    // What the screen shows of the canvas: the key of the unchanging shapes painted last, the size and ratio they
+    // were painted at, and the area outside which every pixel is one of those shapes (where moving shapes were
+    // painted, or a part still to repaint). Not valid until a whole paint, or after a paint that left an old key.
+    struct Shown
+    {
+        bool valid = false;
+        std::uint64_t key = 0;
+        QSize size;
+        qreal ratio = 0;
+        QRegion area;
+    };
+    Shown m_shown;
+    // The change of the state, input, size and ratio it was surveyed for.
+    std::uint64_t m_serial = 0;
+    std::uint64_t m_changeSerial = ~std::uint64_t(0);
+    QSize m_changeSize;
+    qreal m_changeRatio = 0;
+    MiniLayers::Change m_change;
 };

@@ -31,6 +31,17 @@ public:
     // scales the playfield onto `size` logical pixels.
     void paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw);
 
+    // What a frame shows beyond its kept layer: the key of the shapes that stay and the area, in logical pixels of
+    // the canvas, that every pixel of a moving shape lies in. Two frames with the same key differ only inside the
+    // union of their areas.
+    struct Change
+    {
+        std::uint64_t key = 0;
+        QRegion area;
+    };
+    // The change of the frame `draw` draws onto `size` logical pixels at pixel ratio `ratio`, drawing nothing.
+    [[nodiscard]] static Change survey(QSizeF size, qreal ratio, const std::function<void(QPainter&)>& draw);
+
     // How many times the kept layer was painted (tests).
     [[nodiscard]] int layerRenders() const { return m_layer.renders(); }
     // How many frames were drawn from the layer (tests).
