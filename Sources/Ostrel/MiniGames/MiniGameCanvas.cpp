@@ -47,13 +47,13 @@ void MiniGameCanvas::showFrame()
 }
 
 void MiniGameCanvas::paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,
-    const MiniInput& input, MiniLayers* layers)
+    const MiniInput& input, MiniLayers* layers, const MiniLayers::Change* surveyed)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.scale(size.width() / playfieldWidth, size.height() / playfieldHeight);
     if (layers && game.layered && game.draw) {
-        layers->paint(painter, size, layeredDraw(game, state, input));
+        layers->paint(painter, size, layeredDraw(game, state, input), surveyed);
     } else {
         MiniDraw::fill(painter, 0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
         if (game.draw) {
@@ -142,9 +142,10 @@ QRegion MiniGameCanvas::changedArea()
 
 void MiniGameCanvas::paintEvent(QPaintEvent* event)
 {
+    const MiniLayers::Change* surveyed = drawsInLayers() ? &currentChange() : nullptr;
     {
         QPainter painter(this);
-        paint(painter, QSizeF(size()), m_game, m_state, m_input, &m_layers);
+        paint(painter, QSizeF(size()), m_game, m_state, m_input, &m_layers, surveyed);
     }
     if (!drawsInLayers())
         return;

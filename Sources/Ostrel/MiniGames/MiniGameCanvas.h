@@ -41,8 +41,9 @@ public:
     // The whole drawing for a surface of `size`: the playfield stretched by width / 320 and height / 180
     // independently, the ink background, the game's drawing, then the crosshair if the game shows one.
     // With `layers`, a game that draws in layers keeps what stays there from frame to frame; the picture is the same.
+    // `surveyed` is the frame's survey at this size and ratio, when already made.
     static void paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,
-        const MiniInput& input, MiniLayers* layers = nullptr);
+        const MiniInput& input, MiniLayers* layers = nullptr, const MiniLayers::Change* surveyed = nullptr);
     // Off screen, one pixel per point; nullopt when no image of that size can be made.
     [[nodiscard]] static std::optional<QImage> render(
         const MiniGameDefinition& game, const MiniState& state, const MiniInput& input, QSize size);

@@ -243,10 +243,12 @@ MiniLayers::Change MiniLayers::survey(QSizeF size, qreal ratio, const std::funct
         draw(painter);
     }
     frame.closeGaps(closeGap);
-    return Change { frame.key(), logicalArea(frame, painter.deviceTransform(), logicalToDevice, size) };
+    const QRegion area = logicalArea(frame, painter.deviceTransform(), logicalToDevice, size);
+    return Change { frame.key(), area, frame };
 }
 
-void MiniLayers::paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw)
+void MiniLayers::paint(
+    QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw, const Change* surveyed)
 {
     const QTransform scale = painter.worldTransform();
     const QTransform unitToDevice = painter.deviceTransform();
@@ -263,12 +265,16 @@ void MiniLayers::paint(QPainter& painter, QSizeF size, const std::function<void(
 
     const double reach = reachOf(scale);
     Frame survey(Pass::survey, reach);
-    {
-        const Scope scope(survey);
-        draw(painter);
+    if (surveyed && surveyed->frame && surveyed->frame->reach() == reach) {
+        survey = *surveyed->frame;
+    } else {
+        {
+            const Scope scope(survey);
+            draw(painter);
+        }
+        // Each rectangle of the clip costs every shape drawn in it more than the few tiles between two runs do.
+        survey.closeGaps(closeGap);
     }
-    // Each rectangle of the clip costs every shape drawn in it more than the few tiles between two runs do.
-    survey.closeGaps(closeGap);
     m_changes = survey.key() != m_lastKey ? m_changes + 1 : 0;
     m_lastKey = survey.key();
 
