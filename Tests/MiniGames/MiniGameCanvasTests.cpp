@@ -5,6 +5,9 @@
 #include "MiniGames/MiniGameLibrary.h"
 #include "TestSupport.h"
 
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -187,7 +190,7 @@ QImage paintAt(const MiniGameDefinition& game, const MiniState& state, const Min
 TEST(MiniGameCanvas, LayeredFramesOfAPlayedRunMatchFramesDrawnInPlace)
 {
     testsupport::app();
-    for (const char* id : { "marble-run", "tennis" }) {
+    for (const char* id : { "marble-run", "tennis", "hoops" }) {
         SCOPED_TRACE(id);
         const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
         ASSERT_TRUE(game.has_value());
@@ -290,3 +293,109 @@ TEST(MiniGameCanvas, ChangingContentAndExtremeValuesDrawInPlace)
     }
 }
 } // namespace
+
+namespace {
+
+// The regions the canvas is asked to paint, as it receives them.
+class PaintRegions final : public QObject
+{
+public:
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+std::int64_t pixelsOf(const QRegion& region)
+{
+    std::int64_t pixels = 0;
+    for (const QRect& rect : region)
+        pixels += std::int64_t(rect.width()) * rect.height();
+    return pixels;
+}
+
+// What the window's backing store holds of `widget`: the pixels on screen, not a fresh paint.
+QImage shownPixels(const QWidget& widget)
+{
+    QBackingStore* store = widget.window()->backingStore();
+    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
+        return QImage();
+    const QImage& pixels = *static_cast<QImage*>(store->paintDevice());
+    const qreal ratio = pixels.devicePixelRatio();
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+    QImage part = pixels.copy(QRect(QPoint(int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))),
+        QSize(int(std::lround(widget.width() * ratio)), int(std::lround(widget.height() * ratio)))));
+    part.setDevicePixelRatio(1);
+    return part.convertToFormat(QImage::Format_RGB32);
+}
+
+// Delivers every pending repaint of the window.
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A frame of play in a game drawn in layers repaints only where its moving shapes were and are; what the screen then
+// shows, after frames of play, taps that change the unchanging shapes and a new size, is pixel for pixel the frame
+// drawn whole.
+TEST(MiniGameCanvas, PlayRepaintsOnlyWhatMovesAndShowsTheWholeFrame)
+{
+    testsupport::app();
+    for (const char* id : { "marble-run", "tennis", "hoops" }) {
+        SCOPED_TRACE(id);
+        const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
+        ASSERT_TRUE(game.has_value());
+        MiniState state = game->makeState(11);
+        QWidget window;
+        window.setAttribute(Qt::WA_OpaquePaintEvent);
+        window.resize(1040, 600);
+        auto* canvas = new MiniGameCanvas(*game, state, MiniInput {}, &window);
+        canvas->setGeometry(13, 7, 1013, 571);
+        PaintRegions paints;
+        canvas->installEventFilter(&paints);
+        window.show();
+        settle();
+        const qreal ratio = canvas->devicePixelRatioF();
+        int small = 0;
+        int frames = 0;
+        int extraPaints = 0;
+        for (int f = 0; f < 240; ++f) {
+            const MiniInput input { 0.5 + 0.45 * std::sin(f * 0.05), 0.5 + 0.4 * std::cos(f * 0.03) };
+            game->step(state, 1.0 / 60, input);
+            if (f % 47 == 46)
+                game->action(state, input);
+            if (f == 160)
+                canvas->resize(900, 500);
+            paints.regions.clear();
+            canvas->setInput(input);
+            canvas->setState(state);
+            canvas->showFrame();
+            settle();
+            ASSERT_FALSE(paints.regions.empty()) << "frame " << f;
+            extraPaints += int(paints.regions.size()) - 1;
+            QRegion painted;
+            for (const QRegion& region : paints.regions)
+                painted |= region;
+            ++frames;
+            if (pixelsOf(painted) * 2 < std::int64_t(canvas->width()) * canvas->height())
+                ++small;
+            // At a fractional ratio the canvas does not start on a whole device pixel; only whole ones compare.
+            if ((f % 5 == 0 || f % 47 == 46 || f == 160) && ratio == std::floor(ratio)) {
+                QImage full = paintAt(*game, state, input, canvas->size(), ratio, nullptr)
+                                  .convertToFormat(QImage::Format_RGB32);
+                full.setDevicePixelRatio(1);
+                ASSERT_EQ(shownPixels(*canvas), full) << "frame " << f;
+            }
+        }
+        EXPECT_GT(small, frames * 3 / 4) << "most frames repaint less than half the canvas";
+        EXPECT_LE(extraPaints, 2) << "a frame asks at once for all it changes";
+    }
+}

@@ -2,6 +2,7 @@
 #include "MiniGames/HoopsGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniLayers.h"
 #include "MiniGames/MiniPixels.h"
 #include "MiniGames/MiniRuleHelpers.h"
 #include "Shell/LayerCache.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -293,11 +295,33 @@ const QColor& playerSkinLight()
 
 void HoopsGame::draw(QPainter& context, const MiniState& state, const MiniInput& input) const
 {
-    const auto at = MiniDraw::withOpacity;
-    drawArenaLayer(context, state);
+    // Drawn in layers, the arena is one of the shapes that stay like any other; in place, it is a copy of its own.
+    if (MiniLayers::Frame::current()) {
+        MiniPixels arena(context);
+        drawArena(arena, state);
+    } else {
+        drawArenaLayer(context, state);
+    }
     MiniPixels px(context);
-    drawHoop(px, state);
+    {
+        // The rim moves once three baskets are made; the net sways and the board and the rim flash a moment.
+        const double elapsed = state.elapsed;
+        std::optional<MiniPixels::Moving> moving;
+        if (state["baskets"] >= 3 || elapsed < state["netUntil"] || elapsed < state["boardFlash"]
+            || elapsed < state["rimFlash"])
+            moving.emplace(px);
+        drawHoop(px, state);
+    }
     drawPlayer(px, state);
+    drawFlight(px, state, input);
+    drawHUD(px, state, input);
+}
+
+void HoopsGame::drawFlight(MiniPixels& px, const MiniState& state, const MiniInput& input) const
+{
+    const auto at = MiniDraw::withOpacity;
+    // The aimed arc, the ball with its shadow and trail and the confetti move from frame to frame.
+    const MiniPixels::Moving moving(px);
     if (state["flying"] == 0 && !state.finished)
         drawPreview(px, state, input);
 
@@ -319,8 +343,6 @@ void HoopsGame::draw(QPainter& context, const MiniState& state, const MiniInput&
         const QColor& colour = *confetti[std::clamp(MiniPixels::whole(e.value), std::int64_t(0), std::int64_t(3))];
         px.fill(e.x, e.y, e.age < 0.4 ? 2 : 1, 3, at(colour, std::max(1 - e.age, 0.0)));
     }
-
-    drawHUD(px, state, input);
 }
 
 void HoopsGame::drawBall(MiniPixels& px, double x, double y, double spin) const
@@ -497,6 +519,10 @@ void HoopsGame::drawArena(MiniPixels& px, const MiniState& state) const
         = { &MiniPalette::cyan(), &MiniPalette::red(), &MiniPalette::yellow(), &MiniPalette::purple() };
     const bool cheering = elapsed < state["cheerUntil"];
     const int beat = crowdBeat(state);
+    // Drawn in layers, a cheering crowd is drawn afresh rather than painted into the layer at every beat.
+    std::optional<MiniPixels::Moving> hopping;
+    if (cheering)
+        hopping.emplace(px);
     for (int r = 0; r < 4; ++r) {
         const double bodyOpacity = 0.65 + 0.1 * r;
         for (int i = 0; i < 39; ++i) {
@@ -513,6 +539,8 @@ void HoopsGame::drawArena(MiniPixels& px, const MiniState& state) const
             }
         }
     }
+
+    hopping.reset();
 
     // Courtside board.
     px.fill(0, 109, 320, 11, cyan);
@@ -569,9 +597,15 @@ void HoopsGame::drawHUD(MiniPixels& px, const MiniState& state, const MiniInput&
     px.text(QStringLiteral("ARC"), 12, 167, 6, MiniPalette::white(), Anchor::topLeading);
     px.fill(32, 167, 58, 5, MiniPalette::navy());
     const double arc = 1 - rules::clamp(input.y, 0, 1);
-    px.fill(33, 168, 56 * arc, 3, MiniPalette::orange());
+    {
+        const MiniPixels::Moving following(px);
+        px.fill(33, 168, 56 * arc, 3, MiniPalette::orange());
+    }
     px.fill(60, 166, 1, 7, MiniPalette::white());
-    px.text(QString::number(MiniPixels::whole(arc * 100)), 95, 167, 6, MiniPalette::yellow(), Anchor::topLeading);
+    {
+        const MiniPixels::Moving following(px);
+        px.text(QString::number(MiniPixels::whole(arc * 100)), 95, 167, 6, MiniPalette::yellow(), Anchor::topLeading);
+    }
 
     const double streak = state["streak"];
     if (streak >= 2)
@@ -581,5 +615,7 @@ void HoopsGame::drawHUD(MiniPixels& px, const MiniState& state, const MiniInput&
 
 MiniGameDefinition HoopsGame::definition() const
 {
-    return miniGameDefinition(*this, accent);
+    MiniGameDefinition game = miniGameDefinition(*this, accent);
+    game.layered = true;
+    return game;
 }

@@ -73,6 +73,7 @@ private:
     void drawHoop(MiniPixels& pixels, const MiniState& state) const;
     void drawPlayer(MiniPixels& pixels, const MiniState& state) const;
     void drawPreview(MiniPixels& pixels, const MiniState& state, const MiniInput& input) const;
+    void drawFlight(MiniPixels& pixels, const MiniState& state, const MiniInput& input) const;
     void drawBall(MiniPixels& pixels, double x, double y, double spin) const;
     void drawHUD(MiniPixels& pixels, const MiniState& state, const MiniInput& input) const;
 };

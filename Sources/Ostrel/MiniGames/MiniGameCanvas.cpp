@@ -5,6 +5,7 @@
 #include "MiniGames/MiniPixels.h"
 #include "Platform/RepaintPacer.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <utility>
@@ -14,7 +15,7 @@ MiniGameCanvas::MiniGameCanvas(MiniGameDefinition game, MiniState state, MiniInp
     , m_game(std::move(game))
     , m_state(std::move(state))
     , m_input(input)
-    , m_pacer(new RepaintPacer(this))
+    , m_pacer(new RepaintPacer(this, [this] { update(changedArea()); }))
 {
     // Every pixel is painted, so nothing behind needs drawing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -24,6 +25,7 @@ MiniGameCanvas::MiniGameCanvas(MiniGameDefinition game, MiniState state, MiniInp
 void MiniGameCanvas::setState(const MiniState& state)
 {
     m_state = state;
+    ++m_serial;
     const QString label = accessibilityLabel(m_game, m_state);
     if (accessibleName() != label)
         setAccessibleName(label);
@@ -35,6 +37,7 @@ void MiniGameCanvas::setInput(const MiniInput& input)
     if (m_input == input)
         return;
     m_input = input;
+    ++m_serial;
     m_pacer->request();
 }
 
@@ -44,22 +47,13 @@ void MiniGameCanvas::showFrame()
 }
 
 void MiniGameCanvas::paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,
-    const MiniInput& input, MiniLayers* layers)
+    const MiniInput& input, MiniLayers* layers, const MiniLayers::Change* surveyed)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.scale(size.width() / playfieldWidth, size.height() / playfieldHeight);
     if (layers && game.layered && game.draw) {
-        // The background goes through the game's own shapes, so that the layers know of it.
-        layers->paint(painter, size, [&game, &state, &input](QPainter& context) {
-            context.save();
-            {
-                MiniPixels background(context);
-                background.fill(0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
-            }
-            game.draw(context, state, input);
-            context.restore();
-        });
+        layers->paint(painter, size, layeredDraw(game, state, input), surveyed);
     } else {
         MiniDraw::fill(painter, 0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
         if (game.draw) {
@@ -77,6 +71,21 @@ void MiniGameCanvas::paint(QPainter& painter, QSizeF size, const MiniGameDefinit
         MiniDraw::fill(painter, x, y, 1, 1, MiniPalette::red());
     }
     painter.restore();
+}
+
+std::function<void(QPainter&)> MiniGameCanvas::layeredDraw(
+    const MiniGameDefinition& game, const MiniState& state, const MiniInput& input)
+{
+    // The background goes through the game's own shapes, so that the layers know of it.
+    return [&game, &state, &input](QPainter& context) {
+        context.save();
+        {
+            MiniPixels background(context);
+            background.fill(0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
+        }
+        game.draw(context, state, input);
+        context.restore();
+    };
 }
 
 std::optional<QImage> MiniGameCanvas::render(
@@ -102,8 +111,59 @@ QString MiniGameCanvas::accessibilityLabel(const MiniGameDefinition& game, const
         + QStringLiteral(". ") + QString::number(state.lives) + QStringLiteral(" lives.");
 }
 
-void MiniGameCanvas::paintEvent(QPaintEvent*)
+bool MiniGameCanvas::drawsInLayers() const
 {
-    QPainter painter(this);
-    paint(painter, QSizeF(size()), m_game, m_state, m_input, &m_layers);
+    // The crosshair is drawn over the layers and follows the pointer; such a game repaints whole.
+    return m_game.layered && m_game.draw && !m_game.showsCrosshair;
+}
+
+const MiniLayers::Change& MiniGameCanvas::currentChange()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (m_changeSerial != m_serial || m_changeSize != size() || m_changeRatio != ratio) {
+        m_change = MiniLayers::survey(QSizeF(size()), ratio, layeredDraw(m_game, m_state, m_input));
+        m_changeSerial = m_serial;
+        m_changeSize = size();
+        m_changeRatio = ratio;
+    }
+    return m_change;
+}
+
+QRegion MiniGameCanvas::changedArea()
+{
+    const QRegion whole(rect());
+    if (!drawsInLayers() || !m_shown.valid || m_shown.size != size() || m_shown.ratio != devicePixelRatioF())
+        return whole;
+    const MiniLayers::Change& change = currentChange();
+    if (change.key != m_shown.key)
+        return whole;
+    return (m_shown.area | change.area) & whole;
+}
+
+void MiniGameCanvas::paintEvent(QPaintEvent* event)
+{
+    const MiniLayers::Change* surveyed = drawsInLayers() ? &currentChange() : nullptr;
+    {
+        QPainter painter(this);
+        paint(painter, QSizeF(size()), m_game, m_state, m_input, &m_layers, surveyed);
+    }
+    if (!drawsInLayers())
+        return;
+    // Outside the painted region the screen keeps what it showed; what still differs there is painted next.
+    const QRegion painted = event->region();
+    const QRegion whole(rect());
+    const MiniLayers::Change& change = currentChange();
+    if ((whole - painted).isEmpty()) {
+        m_shown = Shown { true, change.key, size(), devicePixelRatioF(), change.area };
+        return;
+    }
+    if (!m_shown.valid || m_shown.key != change.key || m_shown.size != size() || m_shown.ratio != devicePixelRatioF()) {
+        m_shown.valid = false;
+        update();
+        return;
+    }
+    const QRegion stale = (m_shown.area | change.area) - painted;
+    m_shown.area = (m_shown.area - painted) | change.area;
+    if (!stale.isEmpty())
+        update(stale);
 }

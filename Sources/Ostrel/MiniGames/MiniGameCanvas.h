@@ -7,10 +7,13 @@
 #include "MiniGames/MiniState.h"
 
 #include <QImage>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -38,8 +41,9 @@ public:
     // The whole drawing for a surface of `size`: the playfield stretched by width / 320 and height / 180
     // independently, the ink background, the game's drawing, then the crosshair if the game shows one.
     // With `layers`, a game that draws in layers keeps what stays there from frame to frame; the picture is the same.
+    // `surveyed` is the frame's survey at this size and ratio, when already made.
     static void paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,
-        const MiniInput& input, MiniLayers* layers = nullptr);
+        const MiniInput& input, MiniLayers* layers = nullptr, const MiniLayers::Change* surveyed = nullptr);
     // Off screen, one pixel per point; nullopt when no image of that size can be made.
     [[nodiscard]] static std::optional<QImage> render(
         const MiniGameDefinition& game, const MiniState& state, const MiniInput& input, QSize size);
@@ -48,14 +52,43 @@ public:
 
     // The layers the widget draws its frames with (tests).
     [[nodiscard]] const MiniLayers& layers() const { return m_layers; }
+    // The part of the canvas the next paint has to cover to show the current state: for a game drawn in layers
+    // whose unchanging shapes are the ones on screen, where its moving shapes were and are; else all of it.
+    [[nodiscard]] QRegion changedArea();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The game's frame in playfield units, background included, for a game drawn in layers.
+    [[nodiscard]] static std::function<void(QPainter&)> layeredDraw(
+        const MiniGameDefinition& game, const MiniState& state, const MiniInput& input);
+    // The current state's change (cached until the state, input, size or pixel ratio changes).
+    const MiniLayers::Change& currentChange();
+    [[nodiscard]] bool drawsInLayers() const;
+
     const MiniGameDefinition m_game;
     MiniState m_state;
     MiniInput m_input;
     RepaintPacer* m_pacer;
     MiniLayers m_layers;
+
+    // What the screen shows of the canvas: the key of the unchanging shapes painted last, the size and ratio they
+    // were painted at, and the area outside which every pixel is one of those shapes (where moving shapes were
+    // painted, or a part still to repaint). Not valid until a whole paint, or after a paint that left an old key.
+    struct Shown
+    {
+        bool valid = false;
+        std::uint64_t key = 0;
+        QSize size;
+        qreal ratio = 0;
+        QRegion area;
+    };
+    Shown m_shown;
+    // The change of the state, input, size and ratio it was surveyed for.
+    std::uint64_t m_serial = 0;
+    std::uint64_t m_changeSerial = ~std::uint64_t(0);
+    QSize m_changeSize;
+    qreal m_changeRatio = 0;
+    MiniLayers::Change m_change;
 };

@@ -26,6 +26,32 @@ QRect outward(const QRectF& rect, int margin)
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+// How far (in units) a shape's pixels may reach past its box, with `scale` the playfield's scale onto logical
+// pixels: an antialiased edge and the rounding of the area out to whole pixels.
+double reachOf(const QTransform& scale)
+{
+    return 1 + 3 / std::min(scale.m11(), scale.m22());
+}
+
+// The moving area of `survey` in logical pixels of the canvas, which whole device pixels bound at the densities a
+// layer is copied at.
+QRegion logicalArea(
+    const MiniLayers::Frame& survey, const QTransform& unitToDevice, const QTransform& logicalToDevice, QSizeF size)
+{
+    const QRect canvas(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+    const qreal ratio = logicalToDevice.m11();
+    const qreal dx = logicalToDevice.dx();
+    const qreal dy = logicalToDevice.dy();
+    QRegion area;
+    for (const QRect& units : survey.movingArea()) {
+        const QRectF device = unitToDevice.mapRect(QRectF(units));
+        area += outward(QRectF((device.left() - dx) / ratio, (device.top() - dy) / ratio, device.width() / ratio,
+                            device.height() / ratio),
+            1);
+    }
+    return area & canvas;
+}
+
 std::int64_t areaOf(const QRegion& region)
 {
     std::int64_t area = 0;
@@ -195,7 +221,34 @@ std::uint64_t MiniLayers::mix(std::uint64_t hash, const QString& text)
     return hash;
 }
 
-void MiniLayers::paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw)
+MiniLayers::Change MiniLayers::survey(QSizeF size, qreal ratio, const std::function<void(QPainter&)>& draw)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || !(ratio > 0))
+        return {};
+    // The survey draws nothing; the painter only carries the transforms the shapes are measured with.
+    static thread_local QImage scratch = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        return image;
+    }();
+    scratch.setDevicePixelRatio(ratio);
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QTransform logicalToDevice = painter.deviceTransform();
+    painter.scale(size.width() / 320, size.height() / 180);
+    const QTransform scale = painter.worldTransform();
+    Frame frame(Pass::survey, reachOf(scale));
+    {
+        const Scope scope(frame);
+        draw(painter);
+    }
+    frame.closeGaps(closeGap);
+    const QRegion area = logicalArea(frame, painter.deviceTransform(), logicalToDevice, size);
+    return Change { frame.key(), area, frame };
+}
+
+void MiniLayers::paint(
+    QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw, const Change* surveyed)
 {
     const QTransform scale = painter.worldTransform();
     const QTransform unitToDevice = painter.deviceTransform();
@@ -210,32 +263,23 @@ void MiniLayers::paint(QPainter& painter, QSizeF size, const std::function<void(
         return;
     }
 
-    // How far (in units) a shape's pixels may reach past its box: an antialiased edge and the rounding of the area
-    // out to whole pixels.
-    const double reach = 1 + 3 / std::min(scale.m11(), scale.m22());
+    const double reach = reachOf(scale);
     Frame survey(Pass::survey, reach);
-    {
-        const Scope scope(survey);
-        draw(painter);
+    if (surveyed && surveyed->frame && surveyed->frame->reach() == reach) {
+        survey = *surveyed->frame;
+    } else {
+        {
+            const Scope scope(survey);
+            draw(painter);
+        }
+        // Each rectangle of the clip costs every shape drawn in it more than the few tiles between two runs do.
+        survey.closeGaps(closeGap);
     }
-    // Each rectangle of the clip costs every shape drawn in it more than the few tiles between two runs do.
-    survey.closeGaps(closeGap);
     m_changes = survey.key() != m_lastKey ? m_changes + 1 : 0;
     m_lastKey = survey.key();
 
-    // The moving area in logical pixels, which whole device pixels bound at the densities a layer is copied at.
     const QRect canvas(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
-    const qreal ratio = logicalToDevice.m11();
-    const qreal dx = logicalToDevice.dx();
-    const qreal dy = logicalToDevice.dy();
-    QRegion area;
-    for (const QRect& units : survey.movingArea()) {
-        const QRectF device = unitToDevice.mapRect(QRectF(units));
-        area += outward(QRectF((device.left() - dx) / ratio, (device.top() - dy) / ratio, device.width() / ratio,
-                            device.height() / ratio),
-            1);
-    }
-    area &= canvas;
+    const QRegion area = logicalArea(survey, unitToDevice, logicalToDevice, size);
     // A content that changes from frame to frame would be painted into the layer every frame, on top of the frame.
     if (m_changes > 1 || double(areaOf(area)) > mostMovingShare * double(canvas.width()) * double(canvas.height())) {
         draw(painter);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QColor;
@@ -29,7 +30,10 @@ class MiniLayers
 public:
     // Draws `draw` (the frame in playfield units, through MiniPixels only) with `painter`, whose world transform
     // scales the playfield onto `size` logical pixels.
-    void paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw);
+    // `surveyed`, when given, is the frame's survey at this size and ratio (survey()), so that it is not made again.
+    struct Change;
+    void paint(
+        QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw, const Change* surveyed = nullptr);
 
     // How many times the kept layer was painted (tests).
     [[nodiscard]] int layerRenders() const { return m_layer.renders(); }
@@ -52,6 +56,7 @@ public:
             , m_reach(reach)
         { }
         [[nodiscard]] Pass pass() const { return m_pass; }
+        [[nodiscard]] double reach() const { return m_reach; }
         // Survey: a shape that stays, summed into the key; `opaqueCover` is the whole-unit rectangle it paints over
         // completely (empty when it blends or is not a whole-unit rectangle).
         void stays(std::uint64_t shape, const QRect& opaqueCover);
@@ -91,6 +96,19 @@ public:
     private:
         Frame* m_previous;
     };
+
+    // What a frame shows beyond its kept layer: the key of the shapes that stay and the area, in logical pixels of
+    // the canvas, that every pixel of a moving shape lies in. Two frames with the same key differ only inside the
+    // union of their areas.
+    struct Change
+    {
+        std::uint64_t key = 0;
+        QRegion area;
+        // The survey's tiles; none for a surface the frame cannot be drawn on.
+        std::optional<Frame> frame;
+    };
+    // The change of the frame `draw` draws onto `size` logical pixels at pixel ratio `ratio`, drawing nothing.
+    [[nodiscard]] static Change survey(QSizeF size, qreal ratio, const std::function<void(QPainter&)>& draw);
 
     // Hash parts for the key.
     [[nodiscard]] static std::uint64_t mix(std::uint64_t hash, std::uint64_t value);

@@ -98,8 +98,10 @@ void MiniPixels::fill(double x, double y, double w, double h, const QColor& colo
     if (!(right > left) || !(bottom > top))
         return;
     if (MiniLayers::Frame::current()) {
-        std::uint64_t shape = MiniLayers::mix(MiniLayers::mix(std::uint64_t(1), left), top);
-        shape = MiniLayers::mix(MiniLayers::mix(MiniLayers::mix(shape, right), bottom), color);
+        // The edges are whole units within the margin here, so each fits in 16 bits and the four make one value.
+        const auto edge = [](double unit, int shift) { return std::uint64_t(unit - minX) << shift; };
+        const std::uint64_t edges = edge(left, 0) | edge(top, 16) | edge(right, 32) | edge(bottom, 48);
+        const std::uint64_t shape = MiniLayers::mix(MiniLayers::mix(std::uint64_t(1), edges), color);
         const QRect cover = color.alpha() == 255
             ? QRect(QPoint(int(left), int(top)), QPoint(int(right) - 1, int(bottom) - 1))
             : QRect();

@@ -1,22 +1,26 @@
+// Repaints of a game picture paced to the display, one at most per frame.
 #include "Platform/RepaintPacer.h"
 
 #include <QEvent>
 #include <QWidget>
 
-RepaintPacer::RepaintPacer(QWidget* widget)
+#include <utility>
+
+RepaintPacer::RepaintPacer(QWidget* widget, std::function<void()> repaint)
     : QObject(widget)
     , m_widget(widget)
+    , m_repaint(std::move(repaint))
 {
     m_later.setSingleShot(true);
     m_later.setTimerType(Qt::PreciseTimer);
-    connect(&m_later, &QTimer::timeout, m_widget, qOverload<>(&QWidget::update));
+    connect(&m_later, &QTimer::timeout, this, &RepaintPacer::repaint);
     m_widget->installEventFilter(this);
 }
 
 void RepaintPacer::frame()
 {
     m_later.stop();
-    m_widget->update();
+    repaint();
 }
 
 void RepaintPacer::request()
@@ -26,10 +30,18 @@ void RepaintPacer::request()
     const qint64 wait = frameNs + graceNs - (m_sincePaint.isValid() ? m_sincePaint.nsecsElapsed() : 0);
     if (wait <= 0 || !m_sincePaint.isValid()) {
         // Requests before the paint is delivered merge into it.
-        m_widget->update();
+        repaint();
         return;
     }
     m_later.start(int((wait + 999'999) / 1'000'000));
+}
+
+void RepaintPacer::repaint()
+{
+    if (m_repaint)
+        m_repaint();
+    else
+        m_widget->update();
 }
 
 bool RepaintPacer::eventFilter(QObject* watched, QEvent* event)

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 class QWidget;
 
 // A pointer reports far more often than the display shows frames (125 times a second and more), and each report
@@ -20,7 +22,9 @@ public:
     // How long a request waits beyond a frame for the frame timer to paint instead (its ticks may come late).
     static constexpr qint64 graceNs = 4'000'000;
 
-    explicit RepaintPacer(QWidget* widget);
+    // `repaint` asks for the repaint (by default an update of the whole widget); a widget that knows which part of
+    // it changed asks for that part only.
+    explicit RepaintPacer(QWidget* widget, std::function<void()> repaint = {});
 
     // A new frame of the game: painted at once.
     void frame();
@@ -31,7 +35,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void repaint();
+
     QWidget* m_widget;
+    std::function<void()> m_repaint;
     QElapsedTimer m_sincePaint;
     QTimer m_later;
 };
