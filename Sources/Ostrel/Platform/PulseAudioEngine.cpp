@@ -4,6 +4,7 @@
 #include "Platform/HostClock.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -19,6 +20,16 @@ struct StreamFragments
     }
     bool peek(const void** data, std::size_t* size) { return pa_stream_peek(stream, data, size) == 0; }
     void drop() { pa_stream_drop(stream); }
+    // From the server's timing of the stream, so it holds however late this thread ran; not
+    // known until the first timing has come.
+    std::optional<double> unreadAge() const
+    {
+        pa_usec_t usec = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream, &usec, &negative) != 0)
+            return std::nullopt;
+        return negative != 0 ? 0.0 : double(usec) * 1e-6;
+    }
 };
 
 std::string openError(int error)
@@ -204,8 +215,10 @@ std::optional<std::string> PulseAudioEngine::start()
         attr.minreq = std::uint32_t(-1);
         // Small fragments: taps are timed to a window, and a late buffer is no tap.
         attr.fragsize = std::uint32_t(pa_usec_to_bytes(pa_usec_t(fragmentSeconds * 1e6), &m_spec));
-        // Bound to this source: the server must not move the stream to another input.
-        const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+        // Bound to this source: the server must not move the stream to another input. The
+        // server's timing, kept current, dates the samples (see RecordReader).
+        const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY
+            | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_record(m_stream, m_sourceName.c_str(), &attr, flags) < 0) {
             const int error = pa_context_errno(m_pulse.context());
             closeStream();
