@@ -74,7 +74,7 @@ public:
     [[nodiscard]] const CaptureStream& stream() const { return m_stream; }
 
 private:
-    // When the samples read so far were recorded, or a later time.
+    // When the samples read so far were recorded, as near as the library can tell.
     template <typename Library, typename Clock> static double recordedUntil(Library& library, Clock& clock)
     {
         if constexpr (requires { library.unreadAge(); }) {
@@ -82,8 +82,11 @@ private:
             // and a single late time does not move the stream's clock.
             const std::optional<double> age = library.unreadAge();
             const double now = clock();
+            // An age below zero is kept: a source that runs ahead of the clock (the monitor of a
+            // sink that renders ahead) stays ahead by much the same, while the clock reading
+            // that would stand in for it jitters with this thread.
             if (age && std::isfinite(*age))
-                return now - std::max(*age, 0.0);
+                return now - *age;
             return now;
         } else {
             return clock();
