@@ -174,7 +174,8 @@ struct TimedFragments : Fragments
 
 TEST(RecordReader, ReadsRunningLateKeepTheIntervalsOfTheSamplesOnceTheServerTimesThem)
 {
-    // The server sends 20 ms fragments, each 3 ms after it was recorded. The reader wakes late,
+    // The server sends 20 ms fragments, each some time after it was recorded (or before, where
+    // the source runs ahead of the clock, as the monitor of a sink does). The reader wakes late,
     // up to 116 ms, in bursts; for a second it is never less than 8 ms late, then at times right
     // on time: earlier than ever before, which on the clock alone moves every later time back.
     const double t0 = 500.0;
@@ -182,37 +183,43 @@ TEST(RecordReader, ReadsRunningLateKeepTheIntervalsOfTheSamplesOnceTheServerTime
     const double lateFirst[] = { 0.030, 0.035, 0.012, 0.008, 0.116, 0.060, 0.009, 0.008, 0.020, 0.041 };
     const double lateThen[] = { 0.030, 0.0, 0.012, 0.116, 0.060, 0.003, 0.0, 0.020, 0.041, 0.009 };
     const int untimedReads = 3; // before the first timing has come, the clock reading stands
+    for (const double sentAfter : { 0.003, -0.011 }) {
+        SCOPED_TRACE(sentAfter);
 
-    RecordReader reader;
-    reader.reset({ rate, 1, AudioBuffer::SampleFormat::float32, 4 }, 800);
-    TimedFragments library;
-    library.recordingStart = t0;
-    std::size_t delivered = 0;
-    std::vector<std::pair<std::size_t, double>> timedStarts; // first frame, time
-    const CaptureStream::Sink sink = [&](const AudioBuffer& buffer, double start) {
-        if (library.timed)
-            timedStarts.emplace_back(delivered, start);
-        delivered += buffer.frameLength;
-    };
-    std::size_t sent = 0;
-    double wake = t0;
-    for (int k = 0; k < 100; ++k) {
-        const double late = k < 50 ? lateFirst[k % std::size(lateFirst)] : lateThen[k % std::size(lateThen)];
-        wake = std::max(wake, t0 + 0.02 * (k + 1) + 0.003 + late);
-        while (t0 + double(sent + fragmentFrames) / rate + 0.003 <= wake) {
-            library.waiting.push_back({ std::vector<float>(fragmentFrames, 0.25f), false });
-            sent += fragmentFrames;
+        RecordReader reader;
+        reader.reset({ rate, 1, AudioBuffer::SampleFormat::float32, 4 }, 800);
+        TimedFragments library;
+        library.recordingStart = t0;
+        std::size_t delivered = 0;
+        std::vector<std::pair<std::size_t, double>> timedStarts; // first frame, time
+        const CaptureStream::Sink sink = [&](const AudioBuffer& buffer, double start) {
+            if (library.timed)
+                timedStarts.emplace_back(delivered, start);
+            delivered += buffer.frameLength;
+        };
+        std::size_t sent = 0;
+        double wake = t0;
+        for (int k = 0; k < 100; ++k) {
+            const double late = k < 50 ? lateFirst[k % std::size(lateFirst)] : lateThen[k % std::size(lateThen)];
+            wake = std::max(wake, t0 + 0.02 * (k + 1) + sentAfter + late);
+            while (t0 + double(sent + fragmentFrames) / rate + sentAfter <= wake) {
+                library.waiting.push_back({ std::vector<float>(fragmentFrames, 0.25f), false });
+                sent += fragmentFrames;
+            }
+            library.now = wake;
+            library.timed = k >= untimedReads;
+            reader.read(
+                library, [&] { return library.now; }, sink);
         }
-        library.now = wake;
-        library.timed = k >= untimedReads;
-        reader.read(
-            library, [&] { return library.now; }, sink);
+        ASSERT_GT(timedStarts.size(), 40u);
+        // Every window is as far from the first timed one as its samples are. Where the clock
+        // readings came late, the times are those of the recording; where they came early they
+        // stay as early, by less than the clock moves for.
+        const auto [firstFrame, firstStart] = timedStarts.front();
+        if (sentAfter > 0) {
+            EXPECT_NEAR(firstStart, t0 + double(firstFrame) / rate, 1e-9);
+        }
+        for (const auto& [frame, start] : timedStarts)
+            EXPECT_NEAR(start - firstStart, double(frame - firstFrame) / rate, 1e-9) << "frame " << frame;
     }
-    ASSERT_GT(timedStarts.size(), 40u);
-    // Every window is as far from the first timed one as its samples are, and that is when
-    // the samples were recorded.
-    const auto [firstFrame, firstStart] = timedStarts.front();
-    EXPECT_NEAR(firstStart, t0 + double(firstFrame) / rate, 1e-9);
-    for (const auto& [frame, start] : timedStarts)
-        EXPECT_NEAR(start - firstStart, double(frame - firstFrame) / rate, 1e-9) << "frame " << frame;
 }
