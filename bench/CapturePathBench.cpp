@@ -1,8 +1,8 @@
 // The capture path over 60 s of 48 kHz audio read in chunks of irregular size: stamping and
 // windowing (CaptureStream), cutting into level windows and running the detector; and the same
 // from the record fragments the sound server's client library lends out (RecordReader), as the
-// engine reads them. Reported as audio seconds per CPU second, with the allocations of the
-// steady state per buffer.
+// engine reads them, dated by the server's timing. Reported as audio seconds per CPU second,
+// with the allocations of the steady state per buffer.
 #include "AllocationCounter.h"
 
 #include "Controller/AudioCapture.h"
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -69,6 +70,7 @@ struct LentFragments
     std::size_t whole = 0; // frames of this read
     std::size_t left = 0; // frames of this read not yet lent out
     std::size_t lent = 0; // frames of the fragment now lent out
+    double age = 0; // seconds since the next frame to read was recorded, by the server's timing
 
     std::size_t readable() const { return left * sizeof(float); }
     bool peek(const void** data, std::size_t* size)
@@ -84,6 +86,7 @@ struct LentFragments
         left -= lent;
         lent = 0;
     }
+    std::optional<double> unreadAge() const { return age; }
 };
 
 } // namespace
@@ -158,7 +161,9 @@ static void BM_RecordFragmentsToDeliveriesSixtySeconds(benchmark::State& state)
             library.whole = n;
             library.left = n;
             at += n;
-            const double arrival = 1000.0 + double(at) / rate;
+            // The reader runs late by a varying amount, which the server's timing makes up for.
+            library.age = double(n % 7) * 0.005;
+            const double arrival = 1000.0 + double(at) / rate + library.age;
             reader.read(
                 library, [arrival] { return arrival; }, sink);
         }

@@ -1,10 +1,15 @@
 // Record fragments as the client library lends them out, to whole windows: fragments of any size,
-// holes the server left, one clock reading per read taken after the fragments were read.
+// holes the server left, one clock reading per read taken after the fragments were read, and the
+// server's timing dating what was read when the library has it.
 #include "Platform/RecordReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <iterator>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -139,4 +144,82 @@ TEST(RecordReader, AResetForgetsWhatTheLastStreamCarried)
     EXPECT_EQ(reader.stream().carriedFrames(), 0u);
     reader.finish(sink);
     EXPECT_TRUE(sizes.empty());
+}
+
+namespace {
+
+// The library's record buffer with the server's timing: what was read so far dates the next
+// sample to read, as long as the timing is known.
+struct TimedFragments : Fragments
+{
+    double recordingStart = 0;
+    double now = 0;
+    std::size_t framesRead = 0;
+    bool timed = false;
+
+    void drop()
+    {
+        framesRead += waiting.front().samples.size();
+        Fragments::drop();
+    }
+    std::optional<double> unreadAge() const
+    {
+        if (!timed)
+            return std::nullopt;
+        return now - (recordingStart + double(framesRead) / rate);
+    }
+};
+
+} // namespace
+
+TEST(RecordReader, ReadsRunningLateKeepTheIntervalsOfTheSamplesOnceTheServerTimesThem)
+{
+    // The server sends 20 ms fragments, each some time after it was recorded (or before, where
+    // the source runs ahead of the clock, as the monitor of a sink does). The reader wakes late,
+    // up to 116 ms, in bursts; for a second it is never less than 8 ms late, then at times right
+    // on time: earlier than ever before, which on the clock alone moves every later time back.
+    const double t0 = 500.0;
+    const std::size_t fragmentFrames = 160;
+    const double lateFirst[] = { 0.030, 0.035, 0.012, 0.008, 0.116, 0.060, 0.009, 0.008, 0.020, 0.041 };
+    const double lateThen[] = { 0.030, 0.0, 0.012, 0.116, 0.060, 0.003, 0.0, 0.020, 0.041, 0.009 };
+    const int untimedReads = 3; // before the first timing has come, the clock reading stands
+    for (const double sentAfter : { 0.003, -0.011 }) {
+        SCOPED_TRACE(sentAfter);
+
+        RecordReader reader;
+        reader.reset({ rate, 1, AudioBuffer::SampleFormat::float32, 4 }, 800);
+        TimedFragments library;
+        library.recordingStart = t0;
+        std::size_t delivered = 0;
+        std::vector<std::pair<std::size_t, double>> timedStarts; // first frame, time
+        const CaptureStream::Sink sink = [&](const AudioBuffer& buffer, double start) {
+            if (library.timed)
+                timedStarts.emplace_back(delivered, start);
+            delivered += buffer.frameLength;
+        };
+        std::size_t sent = 0;
+        double wake = t0;
+        for (int k = 0; k < 100; ++k) {
+            const double late = k < 50 ? lateFirst[k % std::size(lateFirst)] : lateThen[k % std::size(lateThen)];
+            wake = std::max(wake, t0 + 0.02 * (k + 1) + sentAfter + late);
+            while (t0 + double(sent + fragmentFrames) / rate + sentAfter <= wake) {
+                library.waiting.push_back({ std::vector<float>(fragmentFrames, 0.25f), false });
+                sent += fragmentFrames;
+            }
+            library.now = wake;
+            library.timed = k >= untimedReads;
+            reader.read(
+                library, [&] { return library.now; }, sink);
+        }
+        ASSERT_GT(timedStarts.size(), 40u);
+        // Every window is as far from the first timed one as its samples are. Where the clock
+        // readings came late, the times are those of the recording; where they came early they
+        // stay as early, by less than the clock moves for.
+        const auto [firstFrame, firstStart] = timedStarts.front();
+        if (sentAfter > 0) {
+            EXPECT_NEAR(firstStart, t0 + double(firstFrame) / rate, 1e-9);
+        }
+        for (const auto& [frame, start] : timedStarts)
+            EXPECT_NEAR(start - firstStart, double(frame - firstFrame) / rate, 1e-9) << "frame " << frame;
+    }
 }

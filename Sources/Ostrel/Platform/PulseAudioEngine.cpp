@@ -4,6 +4,8 @@
 #include "Platform/HostClock.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -19,6 +21,30 @@ struct StreamFragments
     }
     bool peek(const void** data, std::size_t* size) { return pa_stream_peek(stream, data, size) == 0; }
     void drop() { pa_stream_drop(stream); }
+    // From the server's last timing of the stream: the frames it had queued for us by then and
+    // those its source still held, less what we have read since. It holds however late this
+    // thread ran. Not known until a timing has come that was taken while the source recorded:
+    // one taken before its first frame dates from before the source started.
+    std::optional<double> unreadAge() const
+    {
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+        if (!timing || !spec || timing->write_index_corrupt || timing->read_index_corrupt || timing->write_index <= 0)
+            return std::nullopt;
+        const double bytesPerSecond = double(pa_bytes_per_second(spec));
+        if (!(bytesPerSecond > 0))
+            return std::nullopt;
+        // The timing's own moment is on the wall clock; only the time since then is taken from it.
+        const double since = double(pa_timeval_age(&timing->timestamp)) * 1e-6;
+        const double queued = double(timing->write_index - timing->read_index) / bytesPerSecond;
+        const double age = since + double(timing->source_usec) * 1e-6 + queued;
+        // Beyond this the timing is not to be believed (the source stood still since, or the
+        // wall clock was set).
+        if (std::abs(age) > maxBelievedAge)
+            return std::nullopt;
+        return age;
+    }
+    static constexpr double maxBelievedAge = 0.5;
 };
 
 std::string openError(int error)
@@ -204,8 +230,10 @@ std::optional<std::string> PulseAudioEngine::start()
         attr.minreq = std::uint32_t(-1);
         // Small fragments: taps are timed to a window, and a late buffer is no tap.
         attr.fragsize = std::uint32_t(pa_usec_to_bytes(pa_usec_t(fragmentSeconds * 1e6), &m_spec));
-        // Bound to this source: the server must not move the stream to another input.
-        const auto flags = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+        // Bound to this source: the server must not move the stream to another input. The
+        // server's timing, kept current, dates the samples (see RecordReader).
+        const auto flags
+            = pa_stream_flags_t(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_record(m_stream, m_sourceName.c_str(), &attr, flags) < 0) {
             const int error = pa_context_errno(m_pulse.context());
             closeStream();

@@ -4,13 +4,20 @@
 // back once read (drop); fragments seldom hold whole windows and may be holes, where the server
 // lost samples. Everything readable is copied into the capture stream in one go, and only then
 // is the clock read: a read that was held up must not time samples before they existed.
+//
+// A read can run long after its samples came in, so the clock alone says only that they were
+// recorded by then. The library knows better where it keeps the server's timing: how long ago
+// the next unread sample was recorded. Read right after the fragments, that dates the end of
+// what was read, however late this thread ran; without it the clock reading stands.
 #pragma once
 
 #include "Platform/CaptureStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 class RecordReader
 {
@@ -22,7 +29,10 @@ public:
     //   std::size_t readable()                          bytes waiting, 0 when none;
     //   bool peek(const void** data, std::size_t* size)  the next fragment (data null in a hole,
     //                                                    size 0 when none); false on an error;
-    //   void drop()                                      gives the peeked fragment back.
+    //   void drop()                                      gives the peeked fragment back;
+    // and may offer
+    //   std::optional<double> unreadAge()                seconds since the next sample to read
+    //                                                    was recorded; empty while not known.
     template <typename Library, typename Clock>
     void read(Library& library, Clock&& clock, const CaptureStream::Sink& sink)
     {
@@ -55,7 +65,7 @@ public:
                 }
                 return long(copied);
             },
-            clock, sink);
+            [&] { return recordedUntil(library, clock); }, sink);
     }
 
     // The stream ends: what is carried goes out as a last, shorter window.
@@ -64,6 +74,25 @@ public:
     [[nodiscard]] const CaptureStream& stream() const { return m_stream; }
 
 private:
+    // When the samples read so far were recorded, as near as the library can tell.
+    template <typename Library, typename Clock> static double recordedUntil(Library& library, Clock& clock)
+    {
+        if constexpr (requires { library.unreadAge(); }) {
+            // The age first: a pause before the clock is read can only make the time later,
+            // and a single late time does not move the stream's clock.
+            const std::optional<double> age = library.unreadAge();
+            const double now = clock();
+            // An age below zero is kept: a source that runs ahead of the clock (the monitor of a
+            // sink that renders ahead) stays ahead by much the same, while the clock reading
+            // that would stand in for it jitters with this thread.
+            if (age && std::isfinite(*age))
+                return now - *age;
+            return now;
+        } else {
+            return clock();
+        }
+    }
+
     CaptureStream m_stream;
     const char* m_fragment = nullptr;
     std::size_t m_left = 0; // bytes of the peeked fragment not yet copied
