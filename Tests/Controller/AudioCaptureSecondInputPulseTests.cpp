@@ -79,7 +79,11 @@ TEST(PulseSecondInput, ANewDefaultInputLeavesTheCaptureOnTheSelectedOne)
         3000))
         << "the second input was not listed";
     pulsetest::pactl({ "set-default-source", "virtmic2" });
-    EXPECT_EQ(AudioDevices::shared()->defaultInput(), AudioDevices::idFor("virtmic2"));
+    // The list learns of the new default from the server's change notice, which a busy machine
+    // may read a little after pactl has returned.
+    EXPECT_TRUE(testsupport::spinUntil(
+        [] { return AudioDevices::shared()->defaultInput() == AudioDevices::idFor("virtmic2"); }, 3000))
+        << "the new default input was not seen";
     testsupport::spinFor(1500);
 
     // Still the one capture stream, recording from the input named on the screen, and never restarted.
