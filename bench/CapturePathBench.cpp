@@ -89,6 +89,41 @@ struct LentFragments
     std::optional<double> unreadAge() const { return age; }
 };
 
+// What both paths hand their deliveries to: level windows and the detector, counting as it goes.
+struct Analysis
+{
+    TapDetector detector;
+    std::vector<AudioCapture::Levels> windows;
+    long detections = 0;
+    long buffers = 0;
+    const CaptureStream::Sink sink = [this](const AudioBuffer& buffer, double start) {
+        ++buffers;
+        AudioCapture::summarize(buffer, start, windows);
+        for (const auto& w : windows)
+            detections += detector.process(w.peak, w.rms, w.time).has_value();
+    };
+};
+
+// Runs `runOnce` (60 s of audio) once to reach the steady state, then as the benchmark's loop, and reports audio
+// seconds per CPU second, buffers, detections and allocations per buffer of the steady state.
+template <typename Run> void measure(benchmark::State& state, Analysis& analysis, Run&& runOnce)
+{
+    runOnce(); // the stream and the window list reach their size here
+    analysis.detections = 0;
+    analysis.buffers = 0;
+    const long before = benchalloc::count.load();
+    for (auto _ : state) {
+        runOnce();
+        benchmark::DoNotOptimize(analysis.detections);
+    }
+    const long allocations = benchalloc::count.load() - before;
+    state.counters["realTimeFactor"]
+        = benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["buffersPerRun"] = double(analysis.buffers) / double(state.iterations());
+    state.counters["detectionsPerRun"] = double(analysis.detections) / double(state.iterations());
+    state.counters["allocationsPerBuffer"] = double(allocations) / double(std::max(analysis.buffers, 1L));
+}
+
 } // namespace
 
 static void BM_CapturePathIrregularChunksSixtySeconds(benchmark::State& state)
@@ -97,19 +132,11 @@ static void BM_CapturePathIrregularChunksSixtySeconds(benchmark::State& state)
     const std::vector<std::size_t>& chunks = recording().chunks;
 
     CaptureStream stream;
-    TapDetector detector;
-    std::vector<AudioCapture::Levels> windows;
-    long detections = 0;
-    long buffers = 0;
-    const CaptureStream::Sink sink = [&](const AudioBuffer& buffer, double start) {
-        ++buffers;
-        AudioCapture::summarize(buffer, start, windows);
-        for (const auto& w : windows)
-            detections += detector.process(w.peak, w.rms, w.time).has_value();
-    };
+    Analysis analysis;
+    const CaptureStream::Sink& sink = analysis.sink;
     auto runOnce = [&] {
         stream.reset({ rate, 1, AudioBuffer::SampleFormat::float32, 4 }, 4800);
-        detector.reset();
+        analysis.detector.reset();
         std::size_t at = 0;
         for (const std::size_t n : chunks) {
             stream.push(reinterpret_cast<const char*>(audio.data() + at), n * sizeof(float),
@@ -118,20 +145,7 @@ static void BM_CapturePathIrregularChunksSixtySeconds(benchmark::State& state)
         }
         stream.finish(sink);
     };
-    runOnce(); // the stream and the window list reach their size here
-    detections = 0;
-    buffers = 0;
-    const long before = benchalloc::count.load();
-    for (auto _ : state) {
-        runOnce();
-        benchmark::DoNotOptimize(detections);
-    }
-    const long allocations = benchalloc::count.load() - before;
-    state.counters["realTimeFactor"]
-        = benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["buffersPerRun"] = double(buffers) / double(state.iterations());
-    state.counters["detectionsPerRun"] = double(detections) / double(state.iterations());
-    state.counters["allocationsPerBuffer"] = double(allocations) / double(std::max(buffers, 1L));
+    measure(state, analysis, runOnce);
 }
 BENCHMARK(BM_CapturePathIrregularChunksSixtySeconds)->Unit(benchmark::kMillisecond);
 
@@ -141,19 +155,11 @@ static void BM_RecordFragmentsToDeliveriesSixtySeconds(benchmark::State& state)
     const std::vector<std::size_t>& chunks = recording().chunks;
 
     RecordReader reader;
-    TapDetector detector;
-    std::vector<AudioCapture::Levels> windows;
-    long detections = 0;
-    long buffers = 0;
-    const CaptureStream::Sink sink = [&](const AudioBuffer& buffer, double start) {
-        ++buffers;
-        AudioCapture::summarize(buffer, start, windows);
-        for (const auto& w : windows)
-            detections += detector.process(w.peak, w.rms, w.time).has_value();
-    };
+    Analysis analysis;
+    const CaptureStream::Sink& sink = analysis.sink;
     auto runOnce = [&] {
         reader.reset({ rate, 1, AudioBuffer::SampleFormat::float32, 4 }, 4800);
-        detector.reset();
+        analysis.detector.reset();
         LentFragments library;
         std::size_t at = 0;
         for (const std::size_t n : chunks) {
@@ -169,19 +175,6 @@ static void BM_RecordFragmentsToDeliveriesSixtySeconds(benchmark::State& state)
         }
         reader.finish(sink);
     };
-    runOnce(); // the stream and the window list reach their size here
-    detections = 0;
-    buffers = 0;
-    const long before = benchalloc::count.load();
-    for (auto _ : state) {
-        runOnce();
-        benchmark::DoNotOptimize(detections);
-    }
-    const long allocations = benchalloc::count.load() - before;
-    state.counters["realTimeFactor"]
-        = benchmark::Counter(60.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["buffersPerRun"] = double(buffers) / double(state.iterations());
-    state.counters["detectionsPerRun"] = double(detections) / double(state.iterations());
-    state.counters["allocationsPerBuffer"] = double(allocations) / double(std::max(buffers, 1L));
+    measure(state, analysis, runOnce);
 }
 BENCHMARK(BM_RecordFragmentsToDeliveriesSixtySeconds)->Unit(benchmark::kMillisecond);
