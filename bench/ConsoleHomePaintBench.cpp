@@ -2,10 +2,14 @@
 // wall's idle drift, from the tick that moves it by a whole point to the repainted wall. Sizes are
 // in device pixels: a 1280 × 760 window at pixel ratio 1, 1.5 and 2, and 2560 × 1440 pixels at
 // ratio 1 and 2. The ratio is the target image's (argument dpr%, in hundredths); the window's own
-// stays the process's.
+// stays the process's. driftOnScreen takes the step as the shown window does, through its backing
+// store (what the wall paints again and what it shifts); its sizes are logical, at the process's
+// ratio (QT_SCALE_FACTOR).
 #include "ConsoleHomeFixture.h"
 #include "ScreenBenchSupport.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -64,6 +68,31 @@ void driftMove(benchmark::State& state)
     state.counters["moves"] = moves;
 }
 
+// One drift step as the window shows it: the tick that moves the wall by a whole point, then the
+// window's pending repaint, painted into its backing store at once.
+void driftOnScreen(benchmark::State& state)
+{
+    screenbench::app();
+    Home home(QSize(int(state.range(0)), int(state.range(1))));
+    PimloxMosaic* wall = home.wall();
+    auto paintPending = [&] {
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(home.view.get(), &request);
+    };
+    paintPending();
+    int moves = 0;
+    for (auto _ : state) {
+        const long shown = std::lround(wall->offset());
+        for (int tick = 0; tick < 8 && std::lround(wall->offset()) == shown; ++tick)
+            wall->ambientTick();
+        paintPending();
+        ++moves;
+    }
+    state.counters["budget_ms"] = 16.7;
+    state.counters["moves"] = moves;
+    state.counters["dpr"] = home.view->devicePixelRatioF();
+}
+
 } // namespace
 
 BENCHMARK(fullRepaint)
@@ -81,4 +110,9 @@ BENCHMARK(driftMove)
     ->Args({ 2560, 1520, 200 })
     ->Args({ 2560, 1440, 100 })
     ->Args({ 2560, 1440, 200 })
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(driftOnScreen)
+    ->ArgNames({ "w", "h" })
+    ->Args({ 1280, 760 })
+    ->Args({ 2560, 1440 })
     ->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 // calls of closed runs; and the pause at quit.
 #include "Console/PimloxConsoleHome.h"
 #include "Console/PimloxConsoleView.h"
+#include "Console/PimloxCoverCard.h"
+#include "Console/PimloxCoverImage.h"
 #include "Console/PimloxGameCard.h"
 #include "Console/PimloxMiniRun.h"
 #include "Console/PimloxMosaic.h"
@@ -28,7 +30,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -443,6 +447,78 @@ TEST_F(ConsoleTest, TheWallHoldsStillWhileARunIsShownAndDriftsAndSavesAgainOnThe
     EXPECT_LE(writes.count(), 6);
     EXPECT_NEAR(store->mosaicOffset().y(), wall->offset(), 16 * PimloxMosaic::driftStep + 1e-6)
         << "the last save is at most half a second old";
+}
+
+// Counts what the cards of a wall paint, in square points.
+class PaintedArea final : public QObject
+{
+public:
+    qint64 area = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (const QRect& box : static_cast<QPaintEvent*>(event)->region())
+                area += qint64(box.width()) * box.height();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(ConsoleTest, TheDriftingHomeOnScreenEqualsTheHomePaintedWholeAndRepaintsOnlyWhatItUncovers)
+{
+    openStore(PimloxGame::catalog());
+    show();
+    ReduceMotion::setOverride(false);
+    PimloxMosaic* wall = console->home()->parts().wall;
+    PimloxPlayButton* play = console->home()->parts().play;
+    wall->setKeyWindowCheck([] { return true; });
+    // The covers decode on their own thread; each one that arrives repaints its cards.
+    QElapsedTimer waited;
+    waited.start();
+    auto coversLoaded = [&] {
+        for (const PimloxCoverCard* card : wall->findChildren<PimloxCoverCard*>())
+            if (!card->cover().image())
+                return false;
+        return true;
+    };
+    while (waited.elapsed() < 5000 && !coversLoaded())
+        testsupport::spinFor(20);
+    testsupport::spinFor(50);
+    ASSERT_TRUE(play->isVisible());
+    ASSERT_GT(wall->maxOffset(), 8.0);
+
+    PaintedArea painted;
+    for (PimloxCoverCard* card : wall->findChildren<PimloxCoverCard*>())
+        card->installEventFilter(&painted);
+    const qint64 uncovered = wall->width(); // one point of wall, all across
+    const qint64 underPlay = 2 * qint64(play->width()) * play->height();
+    for (int move = 1; move <= 5; ++move) {
+        SCOPED_TRACE(move);
+        const long shown = std::lround(wall->offset());
+        for (int tick = 0; tick < 8 && std::lround(wall->offset()) == shown; ++tick) {
+            clock->advance(1.0 / 30);
+            wall->ambientTick();
+        }
+        ASSERT_EQ(std::lround(wall->offset()), shown + 1);
+        painted.area = 0;
+        testsupport::spinFor(30);
+        EXPECT_GT(painted.area, 0);
+        // At a fractional ratio a point is no whole number of device pixels: the wall repaints.
+        const double ratio = console->devicePixelRatioF();
+        if (ratio == std::round(ratio)) {
+            EXPECT_LE(painted.area, uncovered + underPlay)
+                << "a step of the drift paints the strip it uncovers and what stands under the play button";
+        }
+        // The offscreen platform hands back the window's first width x height device pixels: all of
+        // them at ratio 1.
+        const QImage onScreen
+            = console->screen()->grabWindow(console->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage whole
+            = console->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(), onScreen.size()));
+        ASSERT_FALSE(onScreen.isNull());
+        EXPECT_TRUE(onScreen == whole) << "the window shows what painting it whole shows";
+    }
 }
 
 TEST_F(ConsoleTest, LateCheckpointsAndScoresOfAClosedRunAreIgnored)

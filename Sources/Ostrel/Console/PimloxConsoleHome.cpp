@@ -252,7 +252,9 @@ QWidget* PimloxConsoleHome::buildCentre()
     description.progress = m_console.store().progressData();
     description.savedOffset = m_console.store().mosaicOffset();
     m_parts.wall = new PimloxMosaic(description, centre);
-    m_parts.play = new PimloxPlayButton(QStringLiteral("PLAY"), centre);
+    // The button stands over the wall inside it, so the drifting wall moves beneath it without
+    // repainting the whole centre.
+    m_parts.play = new PimloxPlayButton(QStringLiteral("PLAY"), m_parts.wall->overlayHost());
     connect(m_parts.play, &QAbstractButton::clicked, this, [this] { m_console.play(); });
     m_parts.badge = new DrawBadge(QStringLiteral("PICKING YOUR NEXT GAME…"), centre);
     return centre;
@@ -380,8 +382,8 @@ void PimloxConsoleHome::placeCentre()
     m_parts.wall->setGeometry(area);
     const QSize play = m_parts.play->sizeHint();
     // The frame of the button is centred; the room below it holds the shadow slab and the press.
-    m_parts.play->setGeometry(area.center().x() - play.width() / 2,
-        area.center().y() - PimloxPlayButton::buttonHeight / 2, play.width(), play.height());
+    const QPoint playAt(area.center().x() - play.width() / 2, area.center().y() - PimloxPlayButton::buttonHeight / 2);
+    m_parts.play->setGeometry(QRect(m_parts.play->parentWidget()->mapFrom(m_centre, playAt), play));
     m_parts.play->raise();
     const QSize badge = m_parts.badge->sizeHint();
     m_parts.badge->setGeometry(

@@ -8,12 +8,16 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------- the viewport
 
@@ -22,9 +26,20 @@ MosaicScrollView::MosaicScrollView(QWidget* parent)
     , m_document(new QWidget(this))
 {
     setFocusPolicy(Qt::ClickFocus);
-    // The wall draws no background of its own.
+    // The viewport paints the black the cards stand on itself, so it is opaque: a move of the wall
+    // then shifts the pixels on screen and paints only the strip it uncovers (and what stands over
+    // it), instead of every card again.
     setAttribute(Qt::WA_NoSystemBackground, true);
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
     m_document->setAttribute(Qt::WA_NoSystemBackground, true);
+}
+
+void MosaicScrollView::paintEvent(QPaintEvent* event)
+{
+    // Only the gaps between the cards reach here; the cards paint all of their own places.
+    QPainter painter(this);
+    for (const QRect& box : event->region())
+        painter.fillRect(box, Qt::black);
 }
 
 void MosaicScrollView::setOffset(double offset)
@@ -46,7 +61,43 @@ void MosaicScrollView::scrollBy(double delta)
 
 void MosaicScrollView::placeDocument()
 {
-    m_document->move(0, -int(std::lround(m_offset)));
+    const int top = -int(std::lround(m_offset));
+    const int dy = top - m_document->y();
+    if (dy == 0)
+        return;
+    if (!canShiftPixels(dy)) {
+        m_document->move(0, top);
+        return;
+    }
+    // Shifting moves every child; the overlays go back where they stood, which repaints only their
+    // own places.
+    std::vector<std::pair<QWidget*, QPoint>> overlays;
+    for (QObject* child : children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget != m_document && !widget->isWindow())
+            overlays.emplace_back(widget, widget->pos());
+    }
+    scroll(0, dy);
+    for (const auto& [widget, at] : overlays)
+        widget->move(at);
+}
+
+bool MosaicScrollView::canShiftPixels(int dy) const
+{
+    if (!isVisible())
+        return false;
+    // A shift by a fraction of a device pixel cannot reuse the pixels on screen.
+    const double pixels = dy * devicePixelRatioF();
+    if (pixels != std::round(pixels))
+        return false;
+    // Under an effect (the dimmed wall behind a modal) the pixels on screen are not the wall's own.
+    for (const QWidget* widget = this; widget; widget = widget->parentWidget()) {
+        if (widget->graphicsEffect())
+            return false;
+        if (widget->isWindow())
+            break;
+    }
+    return true;
 }
 
 void MosaicScrollView::wheelEvent(QWheelEvent* event)
@@ -211,7 +262,8 @@ int PimloxMosaic::columns() const
 {
     if (!m_scroll || m_itemSize.isEmpty())
         return 1;
-    return std::max(int(std::floor((m_scroll->document()->width() - 16 + spacing) / (m_itemSize.width() + spacing))), 1);
+    return std::max(
+        int(std::floor((m_scroll->document()->width() - 16 + spacing) / (m_itemSize.width() + spacing))), 1);
 }
 
 PimloxCoverCard* PimloxMosaic::card(int index) const
@@ -258,8 +310,8 @@ void PimloxMosaic::placeCards()
 {
     if (m_itemSize.isEmpty() || !m_scroll)
         return;
-    const int c = std::max(1,
-        int(std::floor((m_scroll->document()->width() - 2 * inset + spacing) / (m_itemSize.width() + spacing))));
+    const int c = std::max(
+        1, int(std::floor((m_scroll->document()->width() - 2 * inset + spacing) / (m_itemSize.width() + spacing))));
     for (int i = 0; i < int(m_cardViews.size()); ++i) {
         const int row = i / c, column = i % c;
         m_cardViews[std::size_t(i)]->setGeometry(int(inset + column * (m_itemSize.width() + spacing)),
@@ -319,7 +371,8 @@ void PimloxMosaic::relayout()
         }
         document->resize(int(w), std::max(document->height(), 1));
         placeCards();
-        const int columnsLaidOut = std::max(1, int(std::floor((w - 2 * inset + spacing) / (m_itemSize.width() + spacing))));
+        const int columnsLaidOut
+            = std::max(1, int(std::floor((w - 2 * inset + spacing) / (m_itemSize.width() + spacing))));
         const int rows = (int(m_cards.size()) + columnsLaidOut - 1) / columnsLaidOut;
         const double content = rows > 0 ? 2 * inset + rows * m_itemSize.height() + (rows - 1) * spacing : 0;
         document->resize(int(w), int(std::max(h, std::ceil(content))));

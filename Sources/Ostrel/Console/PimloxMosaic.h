@@ -44,6 +44,10 @@ public:
     QSize contentSize() const { return size(); }
     // Scrolls by `delta` points within the document's range, as the user does.
     void scrollBy(double delta);
+    // Where widgets that stand over the wall go (the home's play button): over the document, and held
+    // in place while the wall moves beneath them. A sibling over the wall instead would make every
+    // move repaint the whole wall.
+    QWidget* overlayHost() { return this; }
 
 signals:
     // The visible area moved (by the user, the platform or the wall itself).
@@ -53,9 +57,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void placeDocument();
+    // Whether a move by `dy` points may shift the pixels already on screen instead of painting the
+    // whole wall again.
+    bool canShiftPixels(int dy) const;
 
     QWidget* m_document;
     double m_offset = 0;
@@ -126,6 +134,8 @@ public:
     const Description& description() const { return m_parent; }
     const std::vector<PimloxGame>& cards() const { return m_cards; }
     MosaicScrollView* scrollView() const { return m_scroll; }
+    // Where widgets standing over the wall go (see MosaicScrollView::overlayHost).
+    QWidget* overlayHost() const { return m_scroll ? m_scroll->overlayHost() : nullptr; }
     PimloxCoverCard* card(int index) const;
     double offset() const;
     // The largest offset: document height minus visible height, at least 0.
