@@ -190,7 +190,7 @@ QImage paintAt(const MiniGameDefinition& game, const MiniState& state, const Min
 TEST(MiniGameCanvas, LayeredFramesOfAPlayedRunMatchFramesDrawnInPlace)
 {
     testsupport::app();
-    for (const char* id : { "marble-run", "tennis", "hoops" }) {
+    for (const char* id : { "marble-run", "tennis", "hoops", "block-breaker", "alien-attack" }) {
         SCOPED_TRACE(id);
         const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
         ASSERT_TRUE(game.has_value());
@@ -334,6 +334,27 @@ QImage shownPixels(const QWidget& widget)
     return part.convertToFormat(QImage::Format_RGB32);
 }
 
+// The canvas's frame drawn in place where the canvas sits in its window: an edge that falls exactly between two
+// device pixels rounds by its place in the window, so the picture to compare with is drawn at that place.
+QImage inPlaceInWindow(const MiniGameCanvas& canvas, const MiniState& state, const MiniInput& input)
+{
+    const qreal ratio = canvas.devicePixelRatioF();
+    const QWidget& window = *canvas.window();
+    QImage image(QSize(int(std::lround(window.width() * ratio)), int(std::lround(window.height() * ratio))),
+        QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    const QPoint at = canvas.mapTo(&window, QPoint(0, 0));
+    QPainter painter(&image);
+    painter.translate(at);
+    MiniGameCanvas::paint(painter, QSizeF(canvas.size()), canvas.game(), state, input);
+    painter.end();
+    QImage part = image.copy(QRect(QPoint(int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))),
+        QSize(int(std::lround(canvas.width() * ratio)), int(std::lround(canvas.height() * ratio)))));
+    part.setDevicePixelRatio(1);
+    return part;
+}
+
 // Delivers every pending repaint of the window.
 void settle()
 {
@@ -349,7 +370,7 @@ void settle()
 TEST(MiniGameCanvas, PlayRepaintsOnlyWhatMovesAndShowsTheWholeFrame)
 {
     testsupport::app();
-    for (const char* id : { "marble-run", "tennis", "hoops" }) {
+    for (const char* id : { "marble-run", "tennis", "hoops", "block-breaker", "alien-attack" }) {
         SCOPED_TRACE(id);
         const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
         ASSERT_TRUE(game.has_value());
@@ -389,9 +410,7 @@ TEST(MiniGameCanvas, PlayRepaintsOnlyWhatMovesAndShowsTheWholeFrame)
                 ++small;
             // At a fractional ratio the canvas does not start on a whole device pixel; only whole ones compare.
             if ((f % 5 == 0 || f % 47 == 46 || f == 160) && ratio == std::floor(ratio)) {
-                QImage full = paintAt(*game, state, input, canvas->size(), ratio, nullptr)
-                                  .convertToFormat(QImage::Format_RGB32);
-                full.setDevicePixelRatio(1);
+                const QImage full = inPlaceInWindow(*canvas, state, input);
                 ASSERT_EQ(shownPixels(*canvas), full) << "frame " << f;
             }
         }
