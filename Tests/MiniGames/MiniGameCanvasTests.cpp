@@ -3,6 +3,7 @@
 #include "MiniGames/MiniGameCanvas.h"
 
 #include "MiniGames/MiniGameLibrary.h"
+#include "MiniGames/MiniPixels.h"
 #include "TestSupport.h"
 
 #include <QBackingStore>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -190,7 +192,7 @@ QImage paintAt(const MiniGameDefinition& game, const MiniState& state, const Min
 TEST(MiniGameCanvas, LayeredFramesOfAPlayedRunMatchFramesDrawnInPlace)
 {
     testsupport::app();
-    for (const char* id : { "marble-run", "tennis", "hoops" }) {
+    for (const char* id : { "marble-run", "tennis", "hoops", "block-breaker", "alien-attack" }) {
         SCOPED_TRACE(id);
         const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
         ASSERT_TRUE(game.has_value());
@@ -334,6 +336,27 @@ QImage shownPixels(const QWidget& widget)
     return part.convertToFormat(QImage::Format_RGB32);
 }
 
+// The canvas's frame drawn in place where the canvas sits in its window: an edge that falls exactly between two
+// device pixels rounds by its place in the window, so the picture to compare with is drawn at that place.
+QImage inPlaceInWindow(const MiniGameCanvas& canvas, const MiniState& state, const MiniInput& input)
+{
+    const qreal ratio = canvas.devicePixelRatioF();
+    const QWidget& window = *canvas.window();
+    QImage image(QSize(int(std::lround(window.width() * ratio)), int(std::lround(window.height() * ratio))),
+        QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    const QPoint at = canvas.mapTo(&window, QPoint(0, 0));
+    QPainter painter(&image);
+    painter.translate(at);
+    MiniGameCanvas::paint(painter, QSizeF(canvas.size()), canvas.game(), state, input);
+    painter.end();
+    QImage part = image.copy(QRect(QPoint(int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))),
+        QSize(int(std::lround(canvas.width() * ratio)), int(std::lround(canvas.height() * ratio)))));
+    part.setDevicePixelRatio(1);
+    return part;
+}
+
 // Delivers every pending repaint of the window.
 void settle()
 {
@@ -349,7 +372,7 @@ void settle()
 TEST(MiniGameCanvas, PlayRepaintsOnlyWhatMovesAndShowsTheWholeFrame)
 {
     testsupport::app();
-    for (const char* id : { "marble-run", "tennis", "hoops" }) {
+    for (const char* id : { "marble-run", "tennis", "hoops", "block-breaker", "alien-attack" }) {
         SCOPED_TRACE(id);
         const std::optional<MiniGameDefinition> game = MiniGameLibrary::game(id);
         ASSERT_TRUE(game.has_value());
@@ -379,8 +402,9 @@ TEST(MiniGameCanvas, PlayRepaintsOnlyWhatMovesAndShowsTheWholeFrame)
             canvas->setState(state);
             canvas->showFrame();
             settle();
-            ASSERT_FALSE(paints.regions.empty()) << "frame " << f;
-            extraPaints += int(paints.regions.size()) - 1;
+            // A frame whose moving shapes draw what the screen shows is not painted: the screen is already right.
+            const bool unpainted = paints.regions.empty();
+            extraPaints += std::max(int(paints.regions.size()) - 1, 0);
             QRegion painted;
             for (const QRegion& region : paints.regions)
                 painted |= region;
@@ -388,14 +412,61 @@ TEST(MiniGameCanvas, PlayRepaintsOnlyWhatMovesAndShowsTheWholeFrame)
             if (pixelsOf(painted) * 2 < std::int64_t(canvas->width()) * canvas->height())
                 ++small;
             // At a fractional ratio the canvas does not start on a whole device pixel; only whole ones compare.
-            if ((f % 5 == 0 || f % 47 == 46 || f == 160) && ratio == std::floor(ratio)) {
-                QImage full = paintAt(*game, state, input, canvas->size(), ratio, nullptr)
-                                  .convertToFormat(QImage::Format_RGB32);
-                full.setDevicePixelRatio(1);
+            if ((unpainted || f % 5 == 0 || f % 47 == 46 || f == 160) && ratio == std::floor(ratio)) {
+                const QImage full = inPlaceInWindow(*canvas, state, input);
                 ASSERT_EQ(shownPixels(*canvas), full) << "frame " << f;
             }
         }
         EXPECT_GT(small, frames * 3 / 4) << "most frames repaint less than half the canvas";
         EXPECT_LE(extraPaints, 2) << "a frame asks at once for all it changes";
+    }
+}
+
+// Two moving blocks, one that keeps its place and one that steps: a frame repaints where the stepping block was and
+// is, not around the block that keeps its place, and a frame in which neither moves is not painted.
+TEST(MiniGameCanvas, AMovingShapeThatDrawsWhatTheScreenShowsIsNotRepainted)
+{
+    testsupport::app();
+    MiniGameDefinition game = blockGame(false);
+    game.layered = true;
+    game.draw = [](QPainter& context, const MiniState& state, const MiniInput&) {
+        MiniPixels px(context);
+        px.fill(0, 0, 320, 20, MiniPalette::navy());
+        const MiniPixels::Moving moving(px);
+        px.fill(40, 100, 6, 6, MiniPalette::yellow());
+        px.fill(state.elapsed, 40, 6, 6, MiniPalette::red());
+    };
+    MiniState state;
+    state.elapsed = 200;
+    QWidget window;
+    window.setAttribute(Qt::WA_OpaquePaintEvent);
+    window.resize(640, 360);
+    auto* canvas = new MiniGameCanvas(game, state, MiniInput {}, &window);
+    canvas->setGeometry(0, 0, 640, 360);
+    PaintRegions paints;
+    canvas->installEventFilter(&paints);
+    window.show();
+    settle();
+    const QPoint steady(2 * 43, 2 * 103);
+    for (const double x : { 200.0, 230.0, 230.0, 260.0 }) {
+        const bool steps = x != state.elapsed;
+        state.elapsed = x;
+        paints.regions.clear();
+        canvas->setState(state);
+        canvas->showFrame();
+        settle();
+        QRegion painted;
+        for (const QRegion& region : paints.regions)
+            painted |= region;
+        SCOPED_TRACE(x);
+        EXPECT_EQ(painted.isEmpty(), !steps);
+        EXPECT_FALSE(painted.contains(steady));
+        if (steps) {
+            EXPECT_TRUE(painted.contains(QPoint(int(2 * x) + 6, 86)));
+            EXPECT_TRUE(painted.contains(QPoint(int(2 * x) - 54, 86)));
+        }
+        if (canvas->devicePixelRatioF() == 1) {
+            ASSERT_EQ(shownPixels(*canvas), inPlaceInWindow(*canvas, state, MiniInput {}));
+        }
     }
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -399,9 +400,13 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
     const double elapsed = state.elapsed;
     MiniPixels px(context);
 
-    // Night sky, slow stars and a crescent moon.
+    // Night sky, slow stars and a crescent moon. The stars go through the frame's own shapes: each speed of the
+    // field steps a whole unit only a few times a second, so they stay with the kept layer.
     px.fill(0, 0, 320, 180, nightSky());
-    MiniDraw::stars(context, elapsed * 0.2, cyan);
+    for (int i = 0; i < MiniDraw::starCount; ++i) {
+        const MiniDraw::Star star = MiniDraw::star(i, elapsed * 0.2);
+        px.fill(star.rect.x(), star.rect.y(), star.rect.width(), star.rect.height(), at(cyan, star.opacity));
+    }
     px.disc(279, 36, 19, QColor::fromRgbF(0.21f, 0.14f, 0.39f));
     px.disc(273, 31, 17, nightSky());
     px.blockLine(289, 24, 293, 29, 1, at(purple, 0.7));
@@ -441,6 +446,9 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
     for (int x = 0; x <= 312; x += 8)
         px.fill(x, 141, 3, 1, dash);
 
+    // Drawn in layers, the aliens, the shots, the bursts and the ship are drawn afresh each frame; the city, the
+    // sky and the labels are kept.
+    std::optional<MiniPixels::Moving> moving(std::in_place, px);
     const double gunner = state["gunner"];
     const QColor glow = at(yellow, 0.13);
     for (const MiniEntity& e : MiniPixels::drawable(state.entities)) {
@@ -488,6 +496,7 @@ void AlienAttackGame::draw(QPainter& context, const MiniState& state, const Mini
         px.blockLine(x - 3, y - 11, x + 3, y - 11, 1, yellow);
         px.blockLine(x, y - 15, x, y - 8, 1, white);
     }
+    moving.reset();
 
     px.text(QStringLiteral("WAVE %1/3").arg(MiniPixels::whole(state["wave"])), 8, 7, 7, cyan, Anchor::topLeading);
     px.text(QStringLiteral("CITY DEFENCE"), 312, 7, 7, purple, Anchor::topTrailing);
@@ -514,5 +523,7 @@ void AlienAttackGame::drawAlien(MiniPixels& px, const MiniEntity& entity, double
 
 MiniGameDefinition AlienAttackGame::definition() const
 {
-    return miniGameDefinition(*this, accent());
+    MiniGameDefinition game = miniGameDefinition(*this, accent());
+    game.layered = true;
+    return game;
 }

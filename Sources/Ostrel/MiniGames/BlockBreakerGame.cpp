@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using minirules::set;
 using minirules::show;
@@ -340,9 +341,13 @@ void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const Min
     const std::span<const MiniEntity> entities = MiniPixels::drawable(state.entities);
 
     MiniPixels px(context);
-    // Background, slow stars and the ring behind the wall.
+    // Background, slow stars and the ring behind the wall. The stars go through the frame's own shapes: each speed
+    // of the field steps a whole unit only a few times a second, so they stay with the kept layer.
     px.fill(0, 0, 320, 180, ink);
-    MiniDraw::stars(context, state.elapsed * 0.2, purple);
+    for (int i = 0; i < MiniDraw::starCount; ++i) {
+        const MiniDraw::Star star = MiniDraw::star(i, state.elapsed * 0.2);
+        px.fill(star.rect.x(), star.rect.y(), star.rect.width(), star.rect.height(), at(purple, star.opacity));
+    }
     px.disc(160, 105, 24, navy);
     px.disc(160, 105, 20, at(purple, 0.16));
     px.disc(160, 105, 16, ink);
@@ -413,6 +418,8 @@ void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const Min
             px.fill(x0 + 16, y0 + 2, 2, 5, navy);
         }
     }
+    // Drawn in layers, the sparks, the paddle and the ball are drawn afresh each frame; the rest is kept.
+    std::optional<MiniPixels::Moving> moving(std::in_place, px);
     for (const MiniEntity& e : entities) {
         if (e.kind != "spark")
             continue;
@@ -449,6 +456,7 @@ void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const Min
     px.disc(bx, by, std::max(1.0, std::trunc(ballRadius)), cyan);
     px.fill(bx - 1, by - 2, 3, 4, white);
     px.fill(bx - 2, by - 1, 4, 2, white);
+    moving.reset();
 
     // Foot: the launch prompt while the ball waits, the danger line otherwise.
     if (flying == 0 && !state.finished) {
@@ -463,5 +471,7 @@ void BlockBreakerGame::draw(QPainter& context, const MiniState& state, const Min
 
 MiniGameDefinition BlockBreakerGame::definition() const
 {
-    return miniGameDefinition(*this, accent);
+    MiniGameDefinition game = miniGameDefinition(*this, accent);
+    game.layered = true;
+    return game;
 }

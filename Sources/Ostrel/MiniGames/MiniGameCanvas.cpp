@@ -137,7 +137,18 @@ QRegion MiniGameCanvas::changedArea()
     const MiniLayers::Change& change = currentChange();
     if (change.key != m_shown.key)
         return whole;
+    // Where the moving shapes draw what they drew in the frame on screen, the screen already shows them.
+    if (m_shown.tiled && change.frame)
+        return MiniLayers::tileArea(QSizeF(size()), devicePixelRatioF(), [this, &change](int index) {
+            return tileDiffers(change, index);
+        }) & whole;
     return (m_shown.area | change.area) & whole;
+}
+
+bool MiniGameCanvas::tileDiffers(const MiniLayers::Change& change, int index) const
+{
+    const auto i = std::size_t(index);
+    return m_shown.mixed[i] || m_shown.contents[i] != change.frame->content(index);
 }
 
 void MiniGameCanvas::paintEvent(QPaintEvent* event)
@@ -155,6 +166,11 @@ void MiniGameCanvas::paintEvent(QPaintEvent* event)
     const MiniLayers::Change& change = currentChange();
     if ((whole - painted).isEmpty()) {
         m_shown = Shown { true, change.key, size(), devicePixelRatioF(), change.area };
+        if (change.frame) {
+            m_shown.tiled = true;
+            for (int i = 0; i < MiniLayers::Frame::tiles; ++i)
+                m_shown.contents[std::size_t(i)] = change.frame->content(i);
+        }
         return;
     }
     if (!m_shown.valid || m_shown.key != change.key || m_shown.size != size() || m_shown.ratio != devicePixelRatioF()) {
@@ -162,8 +178,28 @@ void MiniGameCanvas::paintEvent(QPaintEvent* event)
         update();
         return;
     }
-    const QRegion stale = (m_shown.area | change.area) - painted;
+    QRegion stale = (m_shown.area | change.area) - painted;
     m_shown.area = (m_shown.area - painted) | change.area;
+    if (m_shown.tiled && change.frame) {
+        // A differing tile painted whole now shows the current content; one painted in part shows a mix.
+        stale = QRegion();
+        for (int i = 0; i < MiniLayers::Frame::tiles; ++i) {
+            if (!tileDiffers(change, i))
+                continue;
+            const QRect tile = MiniLayers::tileRect(QSizeF(size()), devicePixelRatioF(), i);
+            const QRegion left = QRegion(tile) - painted;
+            if (left.isEmpty()) {
+                m_shown.contents[std::size_t(i)] = change.frame->content(i);
+                m_shown.mixed[std::size_t(i)] = false;
+                continue;
+            }
+            if (left != QRegion(tile))
+                m_shown.mixed[std::size_t(i)] = true;
+            stale |= tile;
+        }
+    } else {
+        m_shown.tiled = false;
+    }
     if (!stale.isEmpty())
         update(stale);
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,7 +84,14 @@ private:
         QSize size;
         qreal ratio = 0;
         QRegion area;
+        // What the moving shapes showed in each tile, when known from the survey of the frame painted; a tile only
+        // partly painted since shows neither.
+        bool tiled = false;
+        std::array<std::uint64_t, std::size_t(MiniLayers::Frame::tiles)> contents {};
+        std::array<bool, std::size_t(MiniLayers::Frame::tiles)> mixed {};
     };
+    // Whether tile `index` may show other pixels than the current change's.
+    [[nodiscard]] bool tileDiffers(const MiniLayers::Change& change, int index) const;
     Shown m_shown;
     // The change of the state, input, size and ratio it was surveyed for.
     std::uint64_t m_serial = 0;

@@ -109,14 +109,22 @@ void MiniLayers::Frame::stays(std::uint64_t shape, const QRect& opaqueCover)
         m_tiles[std::size_t(r)] &= keep;
 }
 
-void MiniLayers::Frame::moves(const QRectF& box)
+void MiniLayers::Frame::moves(const QRectF& box, std::uint64_t shape)
 {
     int firstColumn, lastColumn, firstRow, lastRow;
     if (!tileSpan(box.adjusted(-m_reach, -m_reach, m_reach, m_reach), firstColumn, lastColumn, firstRow, lastRow))
         return;
     const std::uint64_t bits = columnBits(firstColumn, lastColumn);
-    for (int r = firstRow; r <= lastRow; ++r)
+    // The key so far places the shape among the shapes that stay: the same shape drawn above or below one of them
+    // is another content.
+    const std::uint64_t drawn = mix(m_key, shape);
+    for (int r = firstRow; r <= lastRow; ++r) {
         m_tiles[std::size_t(r)] |= bits;
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            std::uint64_t& content = m_contents[std::size_t(r * columns + c)];
+            content = mix(content, drawn);
+        }
+    }
 }
 
 bool MiniLayers::Frame::reaches(const QRectF& box) const
@@ -219,6 +227,34 @@ std::uint64_t MiniLayers::mix(std::uint64_t hash, const QString& text)
     for (const QChar c : text)
         hash = mix(hash, std::uint64_t(c.unicode()));
     return hash;
+}
+
+QRegion MiniLayers::tileArea(QSizeF size, qreal ratio, const std::function<bool(int index)>& picks)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || !(ratio > 0))
+        return {};
+    Frame picked(Pass::survey, 0);
+    for (int r = 0; r < Frame::rows; ++r)
+        for (int c = 0; c < Frame::columns; ++c)
+            if (picks(r * Frame::columns + c))
+                picked.moves(QRectF(c * Frame::tile + 1, r * Frame::tile + 1, 1, 1));
+    const QTransform logicalToDevice = QTransform::fromScale(ratio, ratio);
+    const QTransform unitToDevice = QTransform::fromScale(size.width() / 320, size.height() / 180) * logicalToDevice;
+    return logicalArea(picked, unitToDevice, logicalToDevice, size);
+}
+
+QRect MiniLayers::tileRect(QSizeF size, qreal ratio, int index)
+{
+    if (!(size.width() > 0) || !(size.height() > 0) || !(ratio > 0) || index < 0 || index >= Frame::tiles)
+        return {};
+    const int r = index / Frame::columns;
+    const int c = index % Frame::columns;
+    const QRectF units(c * Frame::tile, r * Frame::tile, Frame::tile, std::min(Frame::tile, 180 - r * Frame::tile));
+    const QRectF device = QTransform::fromScale(size.width() / 320 * ratio, size.height() / 180 * ratio).mapRect(units);
+    const QRect canvas(0, 0, int(std::ceil(size.width())), int(std::ceil(size.height())));
+    return outward(
+               QRectF(device.left() / ratio, device.top() / ratio, device.width() / ratio, device.height() / ratio), 1)
+        & canvas;
 }
 
 MiniLayers::Change MiniLayers::survey(QSizeF size, qreal ratio, const std::function<void(QPainter&)>& draw)

@@ -60,8 +60,9 @@ public:
         // Survey: a shape that stays, summed into the key; `opaqueCover` is the whole-unit rectangle it paints over
         // completely (empty when it blends or is not a whole-unit rectangle).
         void stays(std::uint64_t shape, const QRect& opaqueCover);
-        // Survey: the playfield box a moving shape may reach.
-        void moves(const QRectF& box);
+        // Survey: the playfield box a moving shape may reach; `shape` sums up what it draws, into the content of
+        // every tile the box touches, with the shapes that stay drawn before it.
+        void moves(const QRectF& box, std::uint64_t shape = 0);
         // Moving pass: whether a shape in this playfield box may reach the area drawn again.
         [[nodiscard]] bool reaches(const QRectF& box) const;
 
@@ -72,6 +73,10 @@ public:
         void closeGaps(int gap);
         // Moving pass: the tiles to draw again, those of the survey.
         void setArea(const Frame& survey);
+        // Survey: what the moving shapes reaching tile `index` (row * columns + column) draw, in their order; two
+        // frames with the same key show the same pixels in a tile whose content is the same.
+        [[nodiscard]] std::uint64_t content(int index) const { return m_contents[std::size_t(index)]; }
+        static constexpr int tiles = columns * rows;
 
         // The frame MiniPixels draws for on this thread, or null.
         [[nodiscard]] static Frame* current();
@@ -81,6 +86,7 @@ public:
         std::uint64_t m_key = 0x9e3779b97f4a7c15ULL;
         // One bit per tile of a row.
         std::array<std::uint64_t, rows> m_tiles {};
+        std::array<std::uint64_t, std::size_t(tiles)> m_contents {};
         double m_reach = 1;
     };
 
@@ -107,6 +113,11 @@ public:
         // The survey's tiles; none for a surface the frame cannot be drawn on.
         std::optional<Frame> frame;
     };
+    // The area, in logical pixels of a canvas of `size` at pixel ratio `ratio`, of the tiles `index` (row * columns
+    // + column) picks, as a moving area is.
+    [[nodiscard]] static QRegion tileArea(QSizeF size, qreal ratio, const std::function<bool(int index)>& picks);
+    // The area of one tile, as tileArea() gives it.
+    [[nodiscard]] static QRect tileRect(QSizeF size, qreal ratio, int index);
     // The change of the frame `draw` draws onto `size` logical pixels at pixel ratio `ratio`, drawing nothing.
     [[nodiscard]] static Change survey(QSizeF size, qreal ratio, const std::function<void(QPainter&)>& draw);
 

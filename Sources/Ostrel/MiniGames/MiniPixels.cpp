@@ -212,7 +212,7 @@ bool MiniPixels::admit(const QRectF& box, std::uint64_t shape, const QRect& opaq
     switch (frame->pass()) {
     case MiniLayers::Pass::survey:
         if (m_moving)
-            frame->moves(seen);
+            frame->moves(seen, shape);
         else
             frame->stays(shape, opaqueCover);
         return false;
