@@ -28,6 +28,8 @@ constexpr double referenceSpeed = 165;
 constexpr double flightRate = 240;
 constexpr int mostFlightSteps = 12;
 constexpr double rimContact = 1.5; // beyond the ball's radius
+// Names the calm arena among the shapes of a layered frame.
+constexpr std::uint64_t calmArenaKey = 0x686f6f70'61726e61ULL;
 
 } // namespace
 
@@ -295,13 +297,7 @@ const QColor& playerSkinLight()
 
 void HoopsGame::draw(QPainter& context, const MiniState& state, const MiniInput& input) const
 {
-    // Drawn in layers, the arena is one of the shapes that stay like any other; in place, it is a copy of its own.
-    if (MiniLayers::Frame::current()) {
-        MiniPixels arena(context);
-        drawArena(arena, state);
-    } else {
-        drawArenaLayer(context, state);
-    }
+    drawArenaPart(context, state);
     MiniPixels px(context);
     {
         // The rim moves once three baskets are made; the net sways and the board and the rim flash a moment.
@@ -458,6 +454,8 @@ void HoopsGame::drawArenaLayer(QPainter& context, const MiniState& state) const
 {
     const QTransform scale = context.worldTransform();
     const auto paint = [this, &state, &scale](QPainter& layer) {
+        // The copy may be made in the middle of a layered frame; it holds the whole arena all the same.
+        const MiniLayers::Scope whole(nullptr);
         layer.setWorldTransform(scale);
         MiniPixels px(layer);
         drawArena(px, state);
@@ -482,6 +480,27 @@ void HoopsGame::drawArenaLayer(QPainter& context, const MiniState& state) const
     else
         calm.draw(context, size, 0, paint);
     context.restore();
+}
+
+void HoopsGame::drawArenaPart(QPainter& context, const MiniState& state) const
+{
+    MiniLayers::Frame* frame = MiniLayers::Frame::current();
+    const bool cheering = state.elapsed < state["cheerUntil"];
+    // In place, and where a layered frame is drawn again around what moves, the arena is a copy of its own: the
+    // same pixels as its hundreds of shapes, for the price of the copy.
+    if (!frame || frame->pass() == MiniLayers::Pass::moving) {
+        drawArenaLayer(context, state);
+        return;
+    }
+    // The calm arena depends on nothing else in the state, so the survey counts it as one shape named by that
+    // instead of measuring each of its shapes. Nothing moves before it, so none of its opaque shapes hides a moving
+    // one either. A cheering crowd moves and is surveyed shape by shape.
+    if (frame->pass() == MiniLayers::Pass::survey && !cheering && frame->movingArea().empty()) {
+        frame->stays(calmArenaKey, QRect());
+        return;
+    }
+    MiniPixels arena(context);
+    drawArena(arena, state);
 }
 
 int HoopsGame::crowdBeat(const MiniState& state)
