@@ -224,8 +224,8 @@ TEST(MiniGameCanvas, LayeredFramesOfAPlayedRunMatchFramesDrawnInPlace)
 thread_local int askedShapes = 0;
 
 // Hoops while the player aims: its survey counts the calm arena as one shape instead of asking for each of them, and
-// the area drawn again holds the dotted arc but neither the ball resting in the player's hands nor the aim's label,
-// which stay until they change.
+// the area drawn again holds the dotted arc but not the ball resting in the player's hands, which stays until it
+// is thrown.
 TEST(MiniGameCanvas, HoopsWhileAimingSurveysLittleAndRedrawsOnlyTheArc)
 {
     testsupport::app();
@@ -263,8 +263,6 @@ TEST(MiniGameCanvas, HoopsWhileAimingSurveysLittleAndRedrawsOnlyTheArc)
     }
     const QRect ball(logical(rules.launchX - 5, rules.launchY - 5), logical(rules.launchX + 5, rules.launchY + 5));
     EXPECT_FALSE(change.area.intersects(ball)) << "the ball at rest";
-    // The label's middle, under the arc's highest dots.
-    EXPECT_FALSE(change.area.contains(logical(134, 107))) << "the aim's label";
 }
 
 // Hoops through one set of layers, one situation after another (the calm arena it copies where the frame is drawn

@@ -375,9 +375,9 @@ void HoopsGame::drawPreview(MiniPixels& px, const MiniState& state, const MiniIn
         : onTarget                 ? QStringLiteral("TAP TO SHOOT")
                                    : QStringLiteral("LINE UP THE ARC");
 
-    // The dotted arc and its mark at the hoop follow the aim; the label changes only with its text.
-    std::optional<MiniPixels::Moving> following;
-    following.emplace(px);
+    // The dotted arc, its mark at the hoop and the label follow the aim. The label's text and colour change as the
+    // aim crosses the hoop, which a steady hand does back and forth; kept, it would paint the layer each time.
+    const MiniPixels::Moving following(px);
     const QColor dot = MiniDraw::withOpacity(colour, 0.75);
     for (int i = 1; i <= 24; ++i) {
         const double t = 0.075 * i;
@@ -390,7 +390,6 @@ void HoopsGame::drawPreview(MiniPixels& px, const MiniState& state, const MiniIn
         px.blockLine(xh - 3, hoopY - 5, xh + 3, hoopY - 5, 1, colour);
         px.blockLine(xh, hoopY - 8, xh, hoopY - 2, 1, colour);
     }
-    following.reset();
     px.text(label, 134, 104, 6, colour, MiniPixels::Anchor::top);
 }
 
