@@ -2,6 +2,7 @@
 // accessible description.
 #include "MiniGames/MiniGameCanvas.h"
 
+#include "MiniGames/HoopsGame.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniPixels.h"
 #include "TestSupport.h"
@@ -218,6 +219,97 @@ TEST(MiniGameCanvas, LayeredFramesOfAPlayedRunMatchFramesDrawnInPlace)
         }
         EXPECT_GT(layers.layeredFrames(), drawn / 2);
         EXPECT_LT(layers.layerRenders(), layers.layeredFrames());
+    }
+}
+
+thread_local int askedShapes = 0;
+
+// Hoops while the player aims: its survey counts the calm arena as one shape instead of asking for each of them, and
+// the area drawn again holds the dotted arc but not the ball resting in the player's hands, which stays until it
+// is thrown.
+TEST(MiniGameCanvas, HoopsWhileAimingSurveysLittleAndRedrawsOnlyTheArc)
+{
+    testsupport::app();
+    const HoopsGame rules;
+    const MiniGameDefinition hoops = rules.definition();
+    const MiniInput aim { 0.6, 0.4 };
+    const QSizeF size(1280, 720);
+    const double scale = size.width() / 320;
+    const auto surveyed = [&](const MiniState& state) {
+        askedShapes = 0;
+        MiniPixels::setWorkObserver([] { ++askedShapes; });
+        const MiniLayers::Change change = MiniLayers::survey(size, 1, [&](QPainter& context) {
+            {
+                MiniPixels background(context);
+                background.fill(0, 0, 320, 180, MiniPalette::ink());
+            }
+            hoops.draw(context, state, aim);
+        });
+        MiniPixels::setWorkObserver(nullptr);
+        return std::make_pair(change, askedShapes);
+    };
+    const MiniState calm = hoops.makeState(3);
+    MiniState cheering = calm;
+    cheering.values["cheerUntil"] = 1;
+    const auto [change, calmShapes] = surveyed(calm);
+    const int cheeringShapes = surveyed(cheering).second;
+    EXPECT_LT(calmShapes * 3, cheeringShapes) << "the cheering crowd is surveyed shape by shape, the calm arena not";
+
+    const auto logical = [scale](double x, double y) { return QPoint(int(x * scale), int(y * scale)); };
+    const HoopsGame::Velocity v = rules.velocity(aim);
+    for (const double t : { 0.15, 0.45, 0.9 }) {
+        const double x = rules.launchX + v.x * t;
+        const double y = rules.launchY + v.y * t + 0.5 * rules.gravity * t * t;
+        EXPECT_TRUE(change.area.contains(logical(x + 0.5, y + 0.5))) << "the dot at " << t << " s";
+    }
+    const QRect ball(logical(rules.launchX - 5, rules.launchY - 5), logical(rules.launchX + 5, rules.launchY + 5));
+    EXPECT_FALSE(change.area.intersects(ball)) << "the ball at rest";
+}
+
+// Hoops through one set of layers, one situation after another (the calm arena it copies where the frame is drawn
+// again, the cheering crowd it draws shape by shape, the ball in flight, the swaying hoop and the flashes), must be
+// pixel for pixel each frame drawn in place, at two sizes and pixel ratios.
+TEST(MiniGameCanvas, HoopsSituationsDrawnInLayersMatchFramesDrawnInPlace)
+{
+    testsupport::app();
+    const std::optional<MiniGameDefinition> hoops = MiniGameLibrary::game("hoops");
+    ASSERT_TRUE(hoops.has_value());
+    const MiniState start = hoops->makeState(5);
+    const auto with = [&start](std::initializer_list<std::pair<const char*, double>> values, double elapsed = 2) {
+        MiniState state = start;
+        state.elapsed = elapsed;
+        for (const auto& [key, value] : values)
+            state.values[key] = value;
+        return state;
+    };
+    const struct
+    {
+        const char* name;
+        MiniState state;
+    } situations[] = {
+        { "calm", with({}) },
+        { "cheering", with({ { "cheerUntil", 3 } }) },
+        { "cheering, other pose", with({ { "cheerUntil", 3 } }, 2.12) },
+        { "calm again", with({}, 3.5) },
+        { "in flight",
+            with({ { "flying", 1 }, { "ballX", 150 }, { "ballY", 60 }, { "ballVX", 90 }, { "ballVY", -40 } }) },
+        { "swaying hoop", with({ { "baskets", 4 }, { "hoopX", 250 } }) },
+        { "flashes and net", with({ { "boardFlash", 3 }, { "rimFlash", 3 }, { "netUntil", 3 } }) },
+        { "calm at last", with({}, 4) },
+    };
+    for (const auto& [size, ratio] : { std::pair { QSize(1013, 571), 1.0 }, std::pair { QSize(640, 360), 2.0 } }) {
+        MiniLayers layers;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& situation : situations) {
+                SCOPED_TRACE(situation.name);
+                for (const double x : { 0.3, 0.7 }) {
+                    const MiniInput aim { x, 0.45 };
+                    ASSERT_EQ(paintAt(*hoops, situation.state, aim, size, ratio, &layers),
+                        paintAt(*hoops, situation.state, aim, size, ratio, nullptr))
+                        << size.width() << " at " << ratio;
+                }
+            }
+        EXPECT_GT(layers.layeredFrames(), 0);
     }
 }
 

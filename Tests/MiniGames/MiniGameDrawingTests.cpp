@@ -3,6 +3,7 @@
 #include "MiniGames/BlockBreakerGame.h"
 #include "MiniGames/HoopsGame.h"
 #include "MiniGames/MarbleRunGame.h"
+#include "MiniGames/MiniLayers.h"
 #include "MiniGames/MiniPixels.h"
 #include "TestSupport.h"
 
@@ -554,6 +555,39 @@ TEST(MiniPixels, SnapsCutsAndSkipsShapes)
     // The disc is cut to radius 400: it reaches y 100 at the centre column and not the top-left corner.
     EXPECT_EQ(image.pixel(160, 100), rgb(MiniPalette::navy()));
     EXPECT_EQ(image.pixel(0, 0), rgb(Qt::black));
+}
+
+// In any pass of a layered frame a scope without a frame draws every shape whole, a moving one included, as drawing
+// in place does; the pass is the current one again after it.
+TEST(MiniPixels, AScopeWithoutAFrameDrawsWholeInsideAnyPass)
+{
+    testsupport::app();
+    using Pass = MiniLayers::Pass;
+    for (const Pass pass : { Pass::survey, Pass::layer, Pass::moving }) {
+        SCOPED_TRACE(int(pass));
+        // A moving pass whose area is empty: nothing of it is drawn again.
+        MiniLayers::Frame frame(pass, 1);
+        QImage image(320, 180, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        {
+            QPainter painter(&image);
+            const MiniLayers::Scope layered(frame);
+            MiniPixels px(painter);
+            px.fill(10, 10, 4, 4, MiniPalette::white());
+            {
+                const MiniLayers::Scope whole(nullptr);
+                EXPECT_EQ(MiniLayers::Frame::current(), nullptr);
+                px.fill(20, 10, 4, 4, MiniPalette::red());
+                const MiniPixels::Moving moving(px);
+                px.fill(30, 10, 4, 4, MiniPalette::green());
+            }
+            EXPECT_EQ(MiniLayers::Frame::current(), &frame);
+        }
+        EXPECT_EQ(image.pixel(11, 11), rgb(pass == Pass::layer ? MiniPalette::white() : QColor(Qt::black)));
+        EXPECT_EQ(image.pixel(21, 11), rgb(MiniPalette::red()));
+        EXPECT_EQ(image.pixel(31, 11), rgb(MiniPalette::green()));
+    }
+    EXPECT_EQ(MiniLayers::Frame::current(), nullptr);
 }
 
 TEST(MiniPixels, WholeUnitRowsMeetWithoutSeamsAtAnyViewSize)

@@ -28,6 +28,8 @@ constexpr double referenceSpeed = 165;
 constexpr double flightRate = 240;
 constexpr int mostFlightSteps = 12;
 constexpr double rimContact = 1.5; // beyond the ball's radius
+// Names the calm arena among the shapes of a layered frame.
+constexpr std::uint64_t calmArenaKey = 0x686f6f70'61726e61ULL;
 
 } // namespace
 
@@ -295,13 +297,7 @@ const QColor& playerSkinLight()
 
 void HoopsGame::draw(QPainter& context, const MiniState& state, const MiniInput& input) const
 {
-    // Drawn in layers, the arena is one of the shapes that stay like any other; in place, it is a copy of its own.
-    if (MiniLayers::Frame::current()) {
-        MiniPixels arena(context);
-        drawArena(arena, state);
-    } else {
-        drawArenaLayer(context, state);
-    }
+    drawArenaPart(context, state);
     MiniPixels px(context);
     {
         // The rim moves once three baskets are made; the net sways and the board and the rim flash a moment.
@@ -320,11 +316,14 @@ void HoopsGame::draw(QPainter& context, const MiniState& state, const MiniInput&
 void HoopsGame::drawFlight(MiniPixels& px, const MiniState& state, const MiniInput& input) const
 {
     const auto at = MiniDraw::withOpacity;
-    // The aimed arc, the ball with its shadow and trail and the confetti move from frame to frame.
-    const MiniPixels::Moving moving(px);
     if (state["flying"] == 0 && !state.finished)
         drawPreview(px, state, input);
 
+    // The ball with its shadow and trail moves while it flies; at rest in the player's hands it stays, and so
+    // the area drawn again each frame does not hold it while the player aims.
+    std::optional<MiniPixels::Moving> flying;
+    if (state["flying"] != 0)
+        flying.emplace(px);
     const double bx = state["ballX"];
     const double by = state["ballY"];
     const double shadow = std::max(9 - 0.025 * (floorY - by), 3.0);
@@ -336,7 +335,9 @@ void HoopsGame::drawFlight(MiniPixels& px, const MiniState& state, const MiniInp
             px.disc(bx - 0.027 * i * vx, by - 0.027 * i * vy, 2, at(MiniPalette::orange(), 0.3 - 0.055 * i));
     }
     drawBall(px, bx, by, state["spin"]);
+    flying.reset();
 
+    const MiniPixels::Moving moving(px);
     const QColor* const confetti[]
         = { &MiniPalette::yellow(), &MiniPalette::cyan(), &MiniPalette::red(), &MiniPalette::white() };
     for (const MiniEntity& e : MiniPixels::drawable(state.entities)) {
@@ -374,6 +375,9 @@ void HoopsGame::drawPreview(MiniPixels& px, const MiniState& state, const MiniIn
         : onTarget                 ? QStringLiteral("TAP TO SHOOT")
                                    : QStringLiteral("LINE UP THE ARC");
 
+    // The dotted arc, its mark at the hoop and the label follow the aim. The label's text and colour change as the
+    // aim crosses the hoop, which a steady hand does back and forth; kept, it would paint the layer each time.
+    const MiniPixels::Moving following(px);
     const QColor dot = MiniDraw::withOpacity(colour, 0.75);
     for (int i = 1; i <= 24; ++i) {
         const double t = 0.075 * i;
@@ -454,10 +458,12 @@ void HoopsGame::drawPlayer(MiniPixels& px, const MiniState& state) const
     }
 }
 
-void HoopsGame::drawArenaLayer(QPainter& context, const MiniState& state) const
+void HoopsGame::drawArenaLayer(QPainter& context, const MiniState& state, bool inPieces) const
 {
     const QTransform scale = context.worldTransform();
     const auto paint = [this, &state, &scale](QPainter& layer) {
+        // The copy may be made in the middle of a layered frame; it holds the whole arena all the same.
+        const MiniLayers::Scope whole(nullptr);
         layer.setWorldTransform(scale);
         MiniPixels px(layer);
         drawArena(px, state);
@@ -475,13 +481,58 @@ void HoopsGame::drawArenaLayer(QPainter& context, const MiniState& state) const
     // The calm crowd keeps its own copy, so the short cheer after a basket does not cost it its picture.
     static LayerCache calm;
     static LayerCache cheer;
+    LayerCache& cache = cheering ? cheer : calm;
+    const qint64 content = cheering ? 1 + crowdBeat(state) : 0;
     context.save();
     context.setWorldTransform(QTransform());
-    if (cheering)
-        cheer.draw(context, size, 1 + crowdBeat(state), paint);
-    else
-        calm.draw(context, size, 0, paint);
+    if (!inPieces || !context.hasClipping()) {
+        cache.draw(context, size, content, paint);
+        context.restore();
+        return;
+    }
+    // Under a clip of many rectangles the copy goes through the raster engine's spans, and every hundred rows or
+    // so of them wake its thread pool, which costs more than the copy. Copied band by band, each band clipped to
+    // one rectangle of the area, it is a plain copy of rows. A band reaches a pixel past its rectangle's outer
+    // edges, so that the area's own clip, not the band's rounding, decides where the copy ends; where bands meet
+    // they share one edge.
+    const QPaintDevice* device = context.device();
+    const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+    const int step = std::max(1, int(std::floor(64 / ratio)));
+    const QRegion area = context.clipRegion();
+    for (const QRect& rect : area) {
+        for (int top = rect.top(); top <= rect.bottom(); top += step) {
+            const int bottom = std::min(top + step, rect.bottom() + 1);
+            const int from = top == rect.top() ? top - 1 : top;
+            const int to = bottom == rect.bottom() + 1 ? bottom + 1 : bottom;
+            context.save();
+            context.setClipRect(QRect(rect.left() - 1, from, rect.width() + 2, to - from), Qt::IntersectClip);
+            cache.draw(context, size, content, paint);
+            context.restore();
+        }
+    }
     context.restore();
+}
+
+void HoopsGame::drawArenaPart(QPainter& context, const MiniState& state) const
+{
+    MiniLayers::Frame* frame = MiniLayers::Frame::current();
+    const bool cheering = state.elapsed < state["cheerUntil"];
+    // In place, and where a layered frame is drawn again around what moves, the calm arena is a copy of its own:
+    // the same pixels as its hundreds of shapes, for the price of the copy. A cheering crowd changes its pose
+    // too often to be copied in a layered frame; there it is drawn shape by shape.
+    if (!frame || (frame->pass() == MiniLayers::Pass::moving && !cheering)) {
+        drawArenaLayer(context, state, frame != nullptr);
+        return;
+    }
+    // The calm arena depends on nothing else in the state, so the survey counts it as one shape named by that
+    // instead of measuring each of its shapes. Nothing moves before it, so none of its opaque shapes hides a moving
+    // one either. A cheering crowd moves and is surveyed shape by shape.
+    if (frame->pass() == MiniLayers::Pass::survey && !cheering && frame->movingArea().empty()) {
+        frame->stays(calmArenaKey, QRect());
+        return;
+    }
+    MiniPixels arena(context);
+    drawArena(arena, state);
 }
 
 int HoopsGame::crowdBeat(const MiniState& state)

@@ -65,8 +65,10 @@ struct HoopsGame
 
 private:
     // The layers of draw() that have a name of their own. The arena is copied from a cache when the painter
-    // only scales the playfield.
-    void drawArenaLayer(QPainter& context, const MiniState& state) const;
+    // only scales the playfield; `inPieces`, inside a clip, copies it one clipped band at a time.
+    void drawArenaLayer(QPainter& context, const MiniState& state, bool inPieces = false) const;
+    // The arena as the current pass of a frame needs it: a copy, one named shape or its shapes.
+    void drawArenaPart(QPainter& context, const MiniState& state) const;
     // 0 or 1: which of the cheering crowd's two poses is shown.
     [[nodiscard]] static int crowdBeat(const MiniState& state);
     void drawArena(MiniPixels& pixels, const MiniState& state) const;

@@ -192,9 +192,13 @@ MiniLayers::Frame* MiniLayers::Frame::current()
 }
 
 MiniLayers::Scope::Scope(Frame& frame)
+    : Scope(&frame)
+{ }
+
+MiniLayers::Scope::Scope(Frame* frame)
     : m_previous(currentFrame)
 {
-    currentFrame = &frame;
+    currentFrame = frame;
 }
 
 MiniLayers::Scope::~Scope()

@@ -95,6 +95,9 @@ public:
     {
     public:
         explicit Scope(Frame& frame);
+        // Null: none while it lives, so that a picture painted in the middle of a layered frame (a game's own cached
+        // part) is drawn whole, as in place.
+        explicit Scope(Frame* frame);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
