@@ -5,6 +5,9 @@
 #include "MiniGames/MiniPixels.h"
 
 #include <QPainter>
+#include <QRect>
+#include <QTransform>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <array>
@@ -272,17 +275,104 @@ bool multipleOf(double n, double m)
     return std::fmod(n, m) == 0;
 }
 
+// The bars of the HUD are opaque over the whole width: nothing drawn before them above the top one's lower edge or
+// below the bottom one's upper edge can show, so the landscape's row by row work stops at them.
+constexpr int topBarHeight = 19;
+constexpr int bottomBarTop = 168;
+
+// A size rounded up to whole units, as a fill takes it; negative or not a number becomes 0.
+double wholeSize(double size)
+{
+    const double up = std::ceil(size);
+    return up > 0 ? up : 0;
+}
+
+// Where the raster engine puts the edges of an aliased fill of whole units under a scaling painter: each edge on
+// the nearest device pixel, the far one reckoned from the near one plus the size. Pieces of neighbouring fills
+// worked out this way can be filled together as device rectangles holding exactly the pixels the fills give.
+class DeviceGrid
+{
+public:
+    explicit DeviceGrid(const QTransform& toDevice)
+        : m_sx(toDevice.m11())
+        , m_sy(toDevice.m22())
+        , m_dx(toDevice.dx())
+        , m_dy(toDevice.dy())
+    { }
+    [[nodiscard]] int left(double x) const { return qRound(m_sx * x + m_dx); }
+    [[nodiscard]] int right(double x, double w) const { return qRound((m_sx * x + m_dx) + m_sx * w); }
+    [[nodiscard]] int top(double y) const { return qRound(m_sy * y + m_dy); }
+    [[nodiscard]] int bottom(double y, double h) const { return qRound((m_sy * y + m_dy) + m_sy * h); }
+
+private:
+    double m_sx;
+    double m_sy;
+    double m_dx;
+    double m_dy;
+};
+
+// A run of device columns [from, to).
+struct Span
+{
+    int from;
+    int to;
+};
+
+// Hands `out` what is left of `span` less `hole`: nothing, one span or two.
+template <typename Out> void less(Span span, Span hole, const Out& out)
+{
+    if (hole.to <= span.from || hole.from >= span.to || hole.from >= hole.to) {
+        if (span.from < span.to)
+            out(span);
+        return;
+    }
+    if (hole.from > span.from)
+        out(Span { span.from, hole.from });
+    if (hole.to < span.to)
+        out(Span { hole.to, span.to });
+}
+
+// Fills device pixels; a blended fill in bands short enough that the raster engine does not hand it to its threads.
+void fillPixels(QPainter& painter, Span columns, int top, int bottom, const QColor& color)
+{
+    if (columns.to <= columns.from || bottom <= top)
+        return;
+    if (color.alpha() == 255) {
+        painter.fillRect(QRect(columns.from, top, columns.to - columns.from, bottom - top), color);
+        return;
+    }
+    constexpr int bandRows = 80;
+    for (int band = top; band < bottom; band += bandRows)
+        painter.fillRect(
+            QRect(columns.from, band, columns.to - columns.from, std::min(bandRows, bottom - band)), color);
+}
+
+// The whole-unit left edges of one row of road: where the row's verge, kerb, asphalt, edge lines and lane dashes
+// start, its kerb colour and whether it has dashes. Rows that agree in all of these look the same and are filled
+// together.
+struct RoadRow
+{
+    double verge = 0;
+    double kerb = 0;
+    double asphalt = 0;
+    double leftEdge = 0;
+    double rightEdge = 0;
+    double leftDash = 0;
+    double rightDash = 0;
+    bool shown = false;
+    bool whiteKerb = false;
+    bool dashes = false;
+
+    bool operator==(const RoadRow&) const = default;
+};
+
 } // namespace
 
-void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
+namespace {
+
+// The lake shore scrolls with the road; its rows start one step above the top edge. Then the grass tufts.
+void shoreAndTufts(MiniPixels& canvas, double d)
 {
-    MiniPixels canvas(context);
-    const double d = state["distance"];
-
-    canvas.fill(0, 0, 320, 180, groundColor);
-    canvas.fill(0, 0, 37, 180, waterColor);
-
-    // The lake shore scrolls with the road; its rows start one step above the top edge.
     for (int i = -12; i <= 180; i += 12) {
         const double y = std::fmod(d, 12) + i;
         const double s = 34 + 6 * std::sin((y - d) / 24);
@@ -300,6 +390,16 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
         canvas.fill(x, y, 5, 1, tuftColor);
         canvas.fill(x + 2, y - 2, 1, 3, tuftColor);
     }
+}
+
+} // namespace
+
+void RallyGame::plainLandscape(MiniPixels& canvas, const MiniState& state) const
+{
+    const double d = state["distance"];
+    canvas.fill(0, 0, 320, 180, groundColor);
+    canvas.fill(0, 0, 37, 180, waterColor);
+    shoreAndTufts(canvas, d);
 
     const QColor edgeLine = MiniDraw::withOpacity(MiniPalette::white(), 0.8);
     const QColor laneDash = MiniDraw::withOpacity(MiniPalette::white(), 0.75);
@@ -320,6 +420,148 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
         if (multipleOf(y + wholeDistance, 17))
             canvas.fill(c - 43 + (7 * y) % 82, y, 3, 1, wear);
     }
+}
+
+bool RallyGame::landscapeInPixels(MiniPixels& canvas, const MiniState& state) const
+{
+    QPainter& painter = canvas.painter();
+    const QTransform unit = painter.worldTransform();
+    const QTransform toDevice = painter.deviceTransform();
+    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
+        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
+        || painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const DeviceGrid grid(toDevice);
+
+    // Each visible row of road, worked out once: its edges decide the grass beside it as well as its own fills.
+    constexpr int rows = bottomBarTop - topBarHeight;
+    const double d = state["distance"];
+    std::array<RoadRow, rows> road;
+    std::array<int, rows + 1> tops;
+    std::array<int, rows> bottoms;
+    for (int i = 0; i < rows; ++i) {
+        const int y = topBarHeight + i;
+        tops[std::size_t(i)] = grid.top(y);
+        bottoms[std::size_t(i)] = grid.bottom(y, 1);
+        const double c = roadCenter(y, state);
+        RoadRow& row = road[std::size_t(i)];
+        // A centre that is not finite draws no road, as every fill of it would be left out.
+        if (!std::isfinite(c))
+            continue;
+        const double band = std::floor((y - d) / 10);
+        row.shown = true;
+        row.verge = std::floor(c - 61);
+        row.kerb = std::floor(c - 58);
+        row.asphalt = std::floor(c - roadHalfWidth);
+        row.leftEdge = std::floor(c - 51);
+        row.rightEdge = std::floor(c + 50);
+        row.whiteKerb = multipleOf(band, 2);
+        row.dashes = multipleOf(band, 3);
+        if (row.dashes) {
+            row.leftDash = std::floor(c - 17);
+            row.rightDash = std::floor(c + 17);
+        }
+    }
+    // The bottom bar's first device row.
+    tops[rows] = grid.top(bottomBarTop);
+    // Where a row's last device row falls short of the next one's first, the shapes beneath show between them;
+    // only the shapes drawn one by one give those pixels.
+    for (int i = 0; i < rows; ++i)
+        if (bottoms[std::size_t(i)] < tops[std::size_t(i) + 1])
+            return false;
+
+    // Calls `paint(first, last, row)` for each stretch of rows, first to last, over which `same` holds between
+    // neighbours; overlapping device rows of a stretch show the same.
+    const auto stretches = [&road](const auto& same, const auto& paint) {
+        std::size_t first = 0;
+        for (std::size_t i = 1; i <= road.size(); ++i) {
+            if (i < road.size() && same(road[first], road[i]))
+                continue;
+            paint(first, i - 1, road[first]);
+            first = i;
+        }
+    };
+    const double asphaltWidth = wholeSize(2 * roadHalfWidth);
+    const auto vergeOf = [&grid](const RoadRow& row) {
+        return Span { grid.left(row.verge), grid.right(row.verge, 122) };
+    };
+    const auto kerbOf = [&grid](const RoadRow& row) { return Span { grid.left(row.kerb), grid.right(row.kerb, 116) }; };
+    const auto asphaltOf = [&grid, asphaltWidth](const RoadRow& row) {
+        return Span { grid.left(row.asphalt), grid.right(row.asphalt, asphaltWidth) };
+    };
+
+    // In device pixels from here to the shore, and again for the road.
+    const QTransform pixels = toDevice.inverted() * unit;
+    painter.setWorldTransform(pixels);
+    // Grass right of the lake, left out where the verge will cover it; the lake, where the bars leave it showing.
+    const Span grass { grid.right(0, 37), grid.right(0, 320) };
+    stretches([](const RoadRow& a, const RoadRow& b) { return a.shown == b.shown && a.verge == b.verge; },
+        [&](std::size_t first, std::size_t last, const RoadRow& row) {
+            const int top = tops[first];
+            const int bottom = bottoms[last];
+            const auto paint = [&](Span span) { fillPixels(painter, span, top, bottom, groundColor); };
+            if (row.shown)
+                less(grass, vergeOf(row), paint);
+            else
+                paint(grass);
+        });
+    fillPixels(painter, Span { grid.left(0), grid.right(0, 37) }, tops[0], bottoms[rows - 1], waterColor);
+    painter.setWorldTransform(unit);
+
+    shoreAndTufts(canvas, d);
+
+    // The road: verge, kerb and asphalt side by side rather than on top of one another, then the marks on it. The
+    // wear patches lie on single rows: each goes over its stretch's marks where its own row shows.
+    painter.setWorldTransform(pixels);
+    const QColor edgeLine = MiniDraw::withOpacity(MiniPalette::white(), 0.8);
+    const QColor laneDash = MiniDraw::withOpacity(MiniPalette::white(), 0.75);
+    const QColor wear = MiniDraw::withOpacity(MiniPalette::ink(), 0.25);
+    const double wholeDistance = std::floor(d);
+    stretches([](const RoadRow& a, const RoadRow& b) { return a == b; },
+        [&](std::size_t first, std::size_t last, const RoadRow& row) {
+            if (!row.shown)
+                return;
+            const int top = tops[first];
+            const int bottom = bottoms[last];
+            const Span kerb = kerbOf(row);
+            const Span asphalt = asphaltOf(row);
+            less(vergeOf(row), kerb, [&](Span piece) {
+                less(piece, asphalt, [&](Span shown) { fillPixels(painter, shown, top, bottom, vergeColor); });
+            });
+            const QColor& kerbColor = row.whiteKerb ? MiniPalette::white() : MiniPalette::red();
+            less(kerb, asphalt, [&](Span shown) { fillPixels(painter, shown, top, bottom, kerbColor); });
+            fillPixels(painter, asphalt, top, bottom, asphaltColor);
+            const auto mark = [&](double x, const QColor& color) {
+                fillPixels(painter, Span { grid.left(x), grid.right(x, 1) }, top, bottom, color);
+            };
+            mark(row.leftEdge, edgeLine);
+            mark(row.rightEdge, edgeLine);
+            if (row.dashes) {
+                mark(row.leftDash, laneDash);
+                mark(row.rightDash, laneDash);
+            }
+            for (std::size_t i = first; i <= last; ++i) {
+                const int y = topBarHeight + int(i);
+                if (!multipleOf(y + wholeDistance, 17))
+                    continue;
+                const double x = std::floor(roadCenter(y, state) - 43 + (7 * y) % 82);
+                // The next row covers any device row it shares with this one.
+                const int end = i + 1 < road.size() ? std::min(bottoms[i], tops[i + 1]) : bottoms[i];
+                fillPixels(painter, Span { grid.left(x), grid.right(x, 3) }, tops[i], end, wear);
+            }
+        });
+    painter.setWorldTransform(unit);
+    return true;
+}
+
+void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
+{
+    MiniPixels canvas(context);
+    const double d = state["distance"];
+
+    if (!landscapeInPixels(canvas, state))
+        plainLandscape(canvas, state);
 
     for (int j = 0; j <= 9; ++j) {
         const double ty = std::fmod(d + 37 * j, 220) - 20;
@@ -402,7 +644,7 @@ void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
     using Anchor = MiniPixels::Anchor;
     const QColor plainWhite(Qt::white);
 
-    canvas.fill(0, 0, 320, 19, MiniPalette::ink());
+    canvas.fill(0, 0, 320, topBarHeight, MiniPalette::ink());
     canvas.fill(0, 18, 320, 1, MiniPalette::red());
     canvas.scaledText(QStringLiteral("RALLY"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
     canvas.scaledText(MiniPixels::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
@@ -419,7 +661,7 @@ void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
         Anchor::topTrailing);
     canvas.scaledText(QStringLiteral("KM/H"), 5, MiniPalette::cyan(), 295, 6, Anchor::topLeading);
 
-    canvas.fill(0, 168, 320, 12, MiniPalette::ink());
+    canvas.fill(0, bottomBarTop, 320, 180 - bottomBarTop, MiniPalette::ink());
     canvas.scaledText(QStringLiteral("TURBO"), 6, MiniPalette::cyan(), 5, 171, Anchor::topLeading);
     const double cooldown = state["cooldown"];
     canvas.fill(34, 172, 47, 4, MiniPalette::navy());

@@ -65,4 +65,9 @@ struct RallyGame
     void car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const;
     // One tree whose crown starts at (x, y - 9) and trunk at (x + 5, y + 1); variant 0 is a pine, others round.
     void tree(MiniPixels& canvas, double x, double y, int variant) const;
+    // The grass, the lake, its shore, the tufts and the road, shape by shape.
+    void plainLandscape(MiniPixels& canvas, const MiniState& state) const;
+    // The same pixels with each stretch of alike road rows and the grass beside it filled at once, in device pixels
+    // and without painting what a later fill covers; false, drawing nothing, where the painter does not allow it.
+    bool landscapeInPixels(MiniPixels& canvas, const MiniState& state) const;
 };
