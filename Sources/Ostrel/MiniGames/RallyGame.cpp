@@ -470,6 +470,9 @@ bool RallyGame::landscapeInPixels(MiniPixels& canvas, const MiniState& state) co
     for (int i = 0; i < rows; ++i)
         if (bottoms[std::size_t(i)] < tops[std::size_t(i) + 1])
             return false;
+    // Nor may the bottom bar end above the grass's last device row, which would show there.
+    if (grid.bottom(bottomBarTop, 180 - bottomBarTop) < grid.bottom(0, 180))
+        return false;
 
     // Calls `paint(first, last, row)` for each stretch of rows, first to last, over which `same` holds between
     // neighbours; overlapping device rows of a stretch show the same.
@@ -746,5 +749,8 @@ void RallyGame::tree(MiniPixels& canvas, double x, double y, int variant) const
 
 MiniGameDefinition RallyGame::definition() const
 {
-    return miniGameDefinition(*this, accent());
+    MiniGameDefinition game = miniGameDefinition(*this, accent());
+    // The grass and the lake, or the bars over them, paint every pixel.
+    game.coversPlayfield = true;
+    return game;
 }
