@@ -2,8 +2,10 @@
 #include "MiniGames/RallyGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniLayers.h"
 #include "MiniGames/MiniPixels.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QTransform>
@@ -13,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -639,53 +642,201 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
     if (!blinkedOut)
         car(canvas, carX, p, MiniPalette::red(), true);
 
-    drawHUD(canvas, state);
+    drawHUDFromPictures(canvas, state);
 }
 
-void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
-{
-    using Anchor = MiniPixels::Anchor;
-    const QColor plainWhite(Qt::white);
+namespace {
 
+// What the top bar shows; the bar is drawn from these alone.
+struct TopBar
+{
+    std::int64_t score = 0;
+    std::int64_t lives = 0;
+    std::int64_t timeLeft = 0;
+    std::int64_t speed = 0;
+};
+
+// What the bottom bar shows, the two gauges' widths in whole units as their fills take them.
+struct BottomBar
+{
+    double turbo = 0;
+    bool boosting = false;
+    bool charging = false;
+    std::int64_t stage = 0;
+    double progress = 0;
+};
+
+TopBar topBarOf(const MiniState& state)
+{
+    TopBar bar;
+    bar.score = state.score;
+    bar.lives = state.lives;
+    bar.timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
+    bar.speed = MiniPixels::whole(state["speed"] * 1.8);
+    return bar;
+}
+
+BottomBar bottomBarOf(const MiniState& state)
+{
+    BottomBar bar;
+    const double cooldown = state["cooldown"];
+    bar.turbo = wholeSize(47 * (1 - std::min(cooldown / 4.8, 1.0)));
+    bar.boosting = state["boost"] > 0;
+    bar.charging = cooldown > 0;
+    bar.stage = std::min<std::int64_t>(
+        rules::addSaturating(rules::toInt64(std::floor(state.elapsed / 30)), std::int64_t(1)), 3);
+    bar.progress = wholeSize(99 * std::min(state.elapsed / state.duration, 1.0));
+    return bar;
+}
+
+using Anchor = MiniPixels::Anchor;
+
+void paintTopBar(MiniPixels& canvas, const TopBar& bar)
+{
+    const QColor plainWhite(Qt::white);
     canvas.fill(0, 0, 320, topBarHeight, MiniPalette::ink());
     canvas.fill(0, 18, 320, 1, MiniPalette::red());
     canvas.scaledText(QStringLiteral("RALLY"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
-    canvas.scaledText(MiniPixels::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
+    canvas.scaledText(MiniPixels::number(bar.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
     canvas.scaledText(QStringLiteral("LIFE"), 6, MiniPalette::cyan(), 115, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i) {
-        const bool alive = i < state.lives;
+        const bool alive = i < bar.lives;
         canvas.fill(137 + 9 * i, 5, 6, 8, alive ? MiniPalette::red() : MiniPalette::navy());
         canvas.fill(139 + 9 * i, 6, 2, 2, alive ? MiniPalette::white() : MiniPalette::navy());
     }
-    const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
-    canvas.scaledText(
-        QStringLiteral("TIME ") + MiniPixels::number(timeLeft), 8, MiniPalette::yellow(), 205, 5, Anchor::topLeading);
-    canvas.scaledText(MiniPixels::number(MiniPixels::whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4,
-        Anchor::topTrailing);
+    canvas.scaledText(QStringLiteral("TIME ") + MiniPixels::number(bar.timeLeft), 8, MiniPalette::yellow(), 205, 5,
+        Anchor::topLeading);
+    canvas.scaledText(MiniPixels::number(bar.speed), 8, MiniPalette::white(), 292, 4, Anchor::topTrailing);
     canvas.scaledText(QStringLiteral("KM/H"), 5, MiniPalette::cyan(), 295, 6, Anchor::topLeading);
+}
 
+void paintBottomBar(MiniPixels& canvas, const BottomBar& bar)
+{
+    const QColor plainWhite(Qt::white);
     canvas.fill(0, bottomBarTop, 320, 180 - bottomBarTop, MiniPalette::ink());
     canvas.scaledText(QStringLiteral("TURBO"), 6, MiniPalette::cyan(), 5, 171, Anchor::topLeading);
-    const double cooldown = state["cooldown"];
     canvas.fill(34, 172, 47, 4, MiniPalette::navy());
-    canvas.fill(34, 172, 47 * (1 - std::min(cooldown / 4.8, 1.0)), 4,
-        state["boost"] > 0 ? MiniPalette::orange() : MiniPalette::cyan());
-    if (cooldown > 0)
+    canvas.fill(34, 172, bar.turbo, 4, bar.boosting ? MiniPalette::orange() : MiniPalette::cyan());
+    if (bar.charging)
         canvas.scaledText(QStringLiteral("CHARGE"), 6, MiniPalette::red(), 86, 171, Anchor::topLeading);
     else
         canvas.scaledText(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), 86, 171, Anchor::topLeading);
-    const std::int64_t stage = std::min<std::int64_t>(
-        rules::addSaturating(rules::toInt64(std::floor(state.elapsed / 30)), std::int64_t(1)), 3);
-    canvas.scaledText(QStringLiteral("STAGE ") + MiniPixels::number(stage) + QStringLiteral("/3"), 6, plainWhite, 143,
-        171, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("STAGE ") + MiniPixels::number(bar.stage) + QStringLiteral("/3"), 6, plainWhite,
+        143, 171, Anchor::topLeading);
     canvas.fill(212, 172, 99, 4, MiniPalette::navy());
-    canvas.fill(212, 172, 99 * std::min(state.elapsed / state.duration, 1.0), 4, MiniPalette::yellow());
+    canvas.fill(212, 172, bar.progress, 4, MiniPalette::yellow());
+}
 
+void paintBanner(MiniPixels& canvas, const MiniState& state)
+{
     if (state.elapsed < state.messageUntil) {
         const double w = std::min(4.4 * MiniPixels::characterCount(state.message) + 12, 258.0);
         canvas.fill(160 - w / 2, 24, w, 14, MiniDraw::withOpacity(MiniPalette::ink(), 0.9));
         canvas.scaledText(QString::fromStdString(state.message), 7, MiniPalette::yellow(), 160, 28, Anchor::top);
     }
+}
+
+// One bar of the HUD as it was last painted: its content and device geometry, and its pixels.
+struct BarPicture
+{
+    std::uint64_t key = 0;
+    bool usable = false;
+    QImage pixels;
+};
+
+// Copies the bar over playfield rows [top, top + rows) from `picture`, painting the picture first when `content` or
+// the device geometry changed. The bar's opaque ink fill covers exactly those device rows and every column, and what
+// is drawn on it stays inside it, so the copy holds the pixels painting the bar in place gives. False where that
+// cannot be made so; nothing is drawn then.
+bool copyBar(QPainter& painter, BarPicture& picture, double top, double rows, std::uint64_t content,
+    const std::function<void(MiniPixels&)>& paint)
+{
+    const QTransform unit = painter.worldTransform();
+    const QTransform toDevice = painter.deviceTransform();
+    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
+        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
+        || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const DeviceGrid grid(toDevice);
+    const QRect area(QPoint(grid.left(0), grid.top(top)), QPoint(grid.right(0, 320) - 1, grid.bottom(top, rows) - 1));
+    if (area.isEmpty() || std::int64_t(area.width()) * area.height() > (std::int64_t(1) << 26))
+        return false;
+    const QTransform placed(
+        toDevice.m11(), 0, 0, toDevice.m22(), toDevice.dx() - area.left(), toDevice.dy() - area.top());
+    std::uint64_t key = MiniLayers::mix(content, placed.m11());
+    key = MiniLayers::mix(MiniLayers::mix(MiniLayers::mix(key, placed.m22()), placed.dx()), placed.dy());
+    key = MiniLayers::mix(key, std::uint64_t(painter.renderHints().toInt()));
+    key = MiniLayers::mix(MiniLayers::mix(key, std::uint64_t(area.width())), std::uint64_t(area.height()));
+    if (picture.pixels.isNull() || picture.key != key) {
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter bar(&image);
+            bar.setRenderHints(painter.renderHints());
+            bar.setWorldTransform(placed);
+            MiniPixels pixels(bar);
+            paint(pixels);
+        }
+        // Every pixel is the ink's or drawn over it; one left out means the fill did not land as it does in place.
+        bool opaque = true;
+        for (int y = 0; y < image.height() && opaque; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        if (opaque)
+            image.convertTo(QImage::Format_RGB32);
+        picture.pixels = std::move(image);
+        picture.key = key;
+        picture.usable = opaque;
+    }
+    if (!picture.usable)
+        return false;
+    painter.setWorldTransform(toDevice.inverted() * unit);
+    painter.drawImage(area.topLeft(), picture.pixels);
+    painter.setWorldTransform(unit);
+    return true;
+}
+
+// The two bars as last painted on this thread; frames mostly show the same ones again.
+thread_local std::array<BarPicture, 2> barPictures;
+
+} // namespace
+
+void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
+{
+    paintTopBar(canvas, topBarOf(state));
+    paintBottomBar(canvas, bottomBarOf(state));
+    paintBanner(canvas, state);
+}
+
+void RallyGame::drawHUDFromPictures(MiniPixels& canvas, const MiniState& state) const
+{
+    const TopBar top = topBarOf(state);
+    // Numbers past these could reach beyond the bar; they are drawn in place.
+    const bool modest
+        = top.score >= 0 && top.score < 10'000'000 && top.timeLeft < 10'000 && top.speed >= 0 && top.speed < 100'000;
+    std::uint64_t topKey = MiniLayers::mix(std::uint64_t(1), std::uint64_t(top.score));
+    topKey = MiniLayers::mix(topKey, std::uint64_t(std::clamp<std::int64_t>(top.lives, -1, 3)));
+    topKey = MiniLayers::mix(MiniLayers::mix(topKey, std::uint64_t(top.timeLeft)), std::uint64_t(top.speed));
+    if (!modest || !copyBar(canvas.painter(), barPictures[0], 0, topBarHeight, topKey, [&top](MiniPixels& bar) {
+            paintTopBar(bar, top);
+        }))
+        paintTopBar(canvas, top);
+
+    const BottomBar bottom = bottomBarOf(state);
+    std::uint64_t bottomKey = MiniLayers::mix(std::uint64_t(2), bottom.turbo);
+    bottomKey = MiniLayers::mix(bottomKey, std::uint64_t(bottom.boosting) | std::uint64_t(bottom.charging) << 1);
+    bottomKey = MiniLayers::mix(MiniLayers::mix(bottomKey, std::uint64_t(bottom.stage)), bottom.progress);
+    if (!copyBar(canvas.painter(), barPictures[1], bottomBarTop, 180 - bottomBarTop, bottomKey,
+            [&bottom](MiniPixels& bar) { paintBottomBar(bar, bottom); }))
+        paintBottomBar(canvas, bottom);
+
+    paintBanner(canvas, state);
 }
 
 void RallyGame::car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const

@@ -61,6 +61,8 @@ struct RallyGame
     // Drawing layers, public so that tests can paint one piece alone.
     // The score bar at the top, the status bar at the bottom and the banner.
     void drawHUD(MiniPixels& canvas, const MiniState& state) const;
+    // The same, the two bars copied from pictures of them kept while what they show and the device geometry stay.
+    void drawHUDFromPictures(MiniPixels& canvas, const MiniState& state) const;
     // One car centred at (x, y); the player's has yellow lamps, a white stripe and a dark bumper bar.
     void car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const;
     // One tree whose crown starts at (x, y - 9) and trunk at (x + 5, y + 1); variant 0 is a pine, others round.
