@@ -314,6 +314,18 @@ private:
     double m_dy;
 };
 
+// The world transform under which the painter's coordinates are device pixels: the inverse of what lies beneath
+// the world transform (the pixel ratio and the widget's place), exact where that is whole, so that a picture is
+// copied pixel for pixel rather than resampled.
+QTransform inDevicePixels(QPainter& painter)
+{
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform());
+    const QTransform beneath = painter.deviceTransform();
+    painter.setWorldTransform(world);
+    return beneath.inverted();
+}
+
 // A run of device columns [from, to).
 struct Span
 {
@@ -498,7 +510,7 @@ bool RallyGame::landscapeInPixels(MiniPixels& canvas, const MiniState& state) co
     };
 
     // In device pixels from here to the shore, and again for the road.
-    const QTransform pixels = toDevice.inverted() * unit;
+    const QTransform pixels = inDevicePixels(painter);
     painter.setWorldTransform(pixels);
     // Grass right of the lake, left out where the verge will cover it; the lake, where the bars leave it showing.
     const Span grass { grid.right(0, 37), grid.right(0, 320) };
@@ -778,16 +790,14 @@ bool copyBar(QPainter& painter, BarPicture& picture, double top, double rows, st
             MiniPixels pixels(bar);
             paint(pixels);
         }
-        // Every pixel is the ink's or drawn over it; one left out means the fill did not land as it does in place.
+        // The ink covers the whole picture but for any edge row or column where it did not land as it does in place;
+        // such a pixel is left see-through unless something opaque covers it there too, as it would in place.
+        const auto shut = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) == 255; };
         bool opaque = true;
-        for (int y = 0; y < image.height() && opaque; ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(line[x]) != 255) {
-                    opaque = false;
-                    break;
-                }
-        }
+        for (int x = 0; x < image.width() && opaque; ++x)
+            opaque = shut(x, 0) && shut(x, image.height() - 1);
+        for (int y = 0; y < image.height() && opaque; ++y)
+            opaque = shut(0, y) && shut(image.width() - 1, y);
         if (opaque)
             image.convertTo(QImage::Format_RGB32);
         picture.pixels = std::move(image);
@@ -796,7 +806,7 @@ bool copyBar(QPainter& painter, BarPicture& picture, double top, double rows, st
     }
     if (!picture.usable)
         return false;
-    painter.setWorldTransform(toDevice.inverted() * unit);
+    painter.setWorldTransform(inDevicePixels(painter));
     painter.drawImage(area.topLeft(), picture.pixels);
     painter.setWorldTransform(unit);
     return true;
