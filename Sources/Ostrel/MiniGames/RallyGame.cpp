@@ -849,38 +849,98 @@ void RallyGame::drawHUDFromPictures(MiniPixels& canvas, const MiniState& state) 
     paintBanner(canvas, state);
 }
 
+namespace {
+
+// Paints a sprite in device pixels: the cell in row r, column c is the whole-unit square of side `size` at
+// (floor(left + step * c), floor(top + step * r)) in the colour `colour` gives its character (none when null), rows
+// in order and each row left to right, as filling the cells one by one does. Cells of one opaque colour whose device
+// pixels meet or overlap along a row are filled as one rectangle. False, drawing nothing, where the painter only
+// allows the cells one by one or the sprite reaches past the playfield's margin.
+template <std::size_t rows, typename Colour>
+bool spriteInPixels(QPainter& painter, const std::array<std::string_view, rows>& sprite, double left, double top,
+    double step, double size, const Colour& colour)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
+        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
+        || painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const double width = double(sprite[0].size());
+    if (!(left >= MiniPixels::minX && left + step * width + size <= MiniPixels::maxX && top >= MiniPixels::minY
+            && top + step * double(rows) + size <= MiniPixels::maxY))
+        return false;
+    const DeviceGrid grid(toDevice);
+    const QTransform unit = painter.worldTransform();
+    painter.setWorldTransform(inDevicePixels(painter));
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double y = std::floor(top + step * double(r));
+        const int rowTop = grid.top(y);
+        const int rowBottom = grid.bottom(y, size);
+        Span run { 0, 0 };
+        const QColor* runColour = nullptr;
+        const auto flush = [&] {
+            if (runColour)
+                fillPixels(painter, run, rowTop, rowBottom, *runColour);
+            runColour = nullptr;
+        };
+        for (std::size_t c = 0; c < sprite[r].size(); ++c) {
+            const QColor* cell = colour(sprite[r][c]);
+            if (!cell)
+                continue;
+            const double x = std::floor(left + step * double(c));
+            const Span span { grid.left(x), grid.right(x, size) };
+            if (cell->alpha() != 255) {
+                // See-through cells show their overlaps twice: one by one.
+                flush();
+                fillPixels(painter, span, rowTop, rowBottom, *cell);
+                continue;
+            }
+            if (runColour && *runColour == *cell && span.from <= run.to) {
+                run.to = std::max(run.to, span.to);
+                continue;
+            }
+            flush();
+            run = span;
+            runColour = cell;
+        }
+        flush();
+    }
+    painter.setWorldTransform(unit);
+    return true;
+}
+
+} // namespace
+
 void RallyGame::car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const
 {
     canvas.fill(x - 6, y - 8, 14, 21, MiniDraw::withOpacity(MiniPalette::ink(), 0.4));
     const QColor tinted = MiniDraw::withOpacity(color, 0.65);
     const QColor& lamps = player ? MiniPalette::yellow() : MiniPalette::red();
-    for (std::size_t r = 0; r < carSprite.size(); ++r) {
-        for (std::size_t c = 0; c < carSprite[r].size(); ++c) {
-            const QColor* cell = nullptr;
-            switch (carSprite[r][c]) {
-            case 'r':
-                cell = &color;
-                break;
-            case 'b':
-                cell = &tinted;
-                break;
-            case 'k':
-                cell = &MiniPalette::ink();
-                break;
-            case 'w':
-                cell = &MiniPalette::white();
-                break;
-            case 'c':
-                cell = &glassColor;
-                break;
-            case 'y':
-                cell = &lamps;
-                break;
-            default:
-                break;
+    const auto colourOf = [&](char key) -> const QColor* {
+        switch (key) {
+        case 'r':
+            return &color;
+        case 'b':
+            return &tinted;
+        case 'k':
+            return &MiniPalette::ink();
+        case 'w':
+            return &MiniPalette::white();
+        case 'c':
+            return &glassColor;
+        case 'y':
+            return &lamps;
+        default:
+            return nullptr;
+        }
+    };
+    if (!spriteInPixels(canvas.painter(), carSprite, x - 7, y - 10, 1.4, 2, colourOf)) {
+        for (std::size_t r = 0; r < carSprite.size(); ++r) {
+            for (std::size_t c = 0; c < carSprite[r].size(); ++c) {
+                if (const QColor* cell = colourOf(carSprite[r][c]))
+                    canvas.fill(x - 7 + 1.4 * double(c), y - 10 + 1.4 * double(r), 2, 2, *cell);
             }
-            if (cell)
-                canvas.fill(x - 7 + 1.4 * double(c), y - 10 + 1.4 * double(r), 2, 2, *cell);
         }
     }
     if (player) {
@@ -893,12 +953,20 @@ void RallyGame::tree(MiniPixels& canvas, double x, double y, int variant) const
 {
     canvas.fill(x + 1, y + 6, 12, 4, MiniDraw::withOpacity(MiniPalette::ink(), 0.3));
     canvas.fill(x + 5, y + 1, 3, 10, trunkColor);
+    const auto colourOf = [](char key) -> const QColor* {
+        if (key == 'd')
+            return &darkLeaves;
+        if (key == 'l')
+            return &lightLeaves;
+        return nullptr;
+    };
     const auto paint = [&](const auto& sprite) {
+        if (spriteInPixels(canvas.painter(), sprite, x, y - 9, 1, 1, colourOf))
+            return;
         for (std::size_t r = 0; r < sprite.size(); ++r) {
             for (std::size_t c = 0; c < sprite[r].size(); ++c) {
-                const char ch = sprite[r][c];
-                if (ch == 'd' || ch == 'l')
-                    canvas.fill(x + double(c), y - 9 + double(r), 1, 1, ch == 'd' ? darkLeaves : lightLeaves);
+                if (const QColor* cell = colourOf(sprite[r][c]))
+                    canvas.fill(x + double(c), y - 9 + double(r), 1, 1, *cell);
             }
         }
     };
