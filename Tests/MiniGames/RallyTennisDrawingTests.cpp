@@ -510,6 +510,9 @@ TEST(RallyPicture, FramesMatchTheShapesDrawnOneByOne)
         { QSize(1200, 675), 2, QPointF(40, 21) },
         { QSize(1200, 675), 1.5, QPointF(40, 21) },
         { QSize(1201, 677), 1.5, QPointF(41, 23) },
+        // Sizes whose rows of road leave a device row between some of them, where the grass shows.
+        { QSize(542, 305), 1.5, QPointF(7, 7) },
+        { QSize(544, 306), 1, QPointF() },
     };
     for (const Surface& surface : surfaces) {
         for (std::size_t i = 0; i < states.size(); ++i) {

@@ -480,21 +480,19 @@ bool RallyGame::landscapeInPixels(MiniPixels& canvas, const MiniState& state) co
     }
     // The bottom bar's first device row.
     tops[rows] = grid.top(bottomBarTop);
-    // Where a row's last device row falls short of the next one's first, the shapes beneath show between them;
-    // only the shapes drawn one by one give those pixels.
-    for (int i = 0; i < rows; ++i)
-        if (bottoms[std::size_t(i)] < tops[std::size_t(i) + 1])
-            return false;
+    // Where a row's last device row falls short of the next one's first, no road covers the device rows between
+    // them: the grass and the lake show there, whole, with whatever is drawn on them.
+    const auto gapAfter = [&](std::size_t i) { return bottoms[i] < tops[i + 1]; };
     // Nor may the bottom bar end above the grass's last device row, which would show there.
     if (grid.bottom(bottomBarTop, 180 - bottomBarTop) < grid.bottom(0, 180))
         return false;
 
     // Calls `paint(first, last, row)` for each stretch of rows, first to last, over which `same` holds between
     // neighbours; overlapping device rows of a stretch show the same.
-    const auto stretches = [&road](const auto& same, const auto& paint) {
+    const auto stretches = [&road, &gapAfter](const auto& same, const auto& paint) {
         std::size_t first = 0;
         for (std::size_t i = 1; i <= road.size(); ++i) {
-            if (i < road.size() && same(road[first], road[i]))
+            if (i < road.size() && !gapAfter(i - 1) && same(road[first], road[i]))
                 continue;
             paint(first, i - 1, road[first]);
             first = i;
@@ -524,7 +522,11 @@ bool RallyGame::landscapeInPixels(MiniPixels& canvas, const MiniState& state) co
             else
                 paint(grass);
         });
-    fillPixels(painter, Span { grid.left(0), grid.right(0, 37) }, tops[0], bottoms[rows - 1], waterColor);
+    for (std::size_t i = 0; i < road.size(); ++i)
+        if (gapAfter(i))
+            fillPixels(painter, grass, bottoms[i], tops[i + 1], groundColor);
+    fillPixels(painter, Span { grid.left(0), grid.right(0, 37) }, tops[0], std::max(bottoms[rows - 1], tops[rows]),
+        waterColor);
     painter.setWorldTransform(unit);
 
     shoreAndTufts(canvas, d);
