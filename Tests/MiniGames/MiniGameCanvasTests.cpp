@@ -74,6 +74,24 @@ TEST(MiniGameCanvas, AnotherAspectStretchesThePlayfield)
     EXPECT_EQ(image.pixel(639, 479), rgb(MiniPalette::ink()));
 }
 
+// A game that covers the playfield is drawn without the ink background beneath: what the surface held stays wherever
+// the game leaves a pixel, which a game that covers the playfield never does. Any other game gets the ink.
+TEST(MiniGameCanvas, AGameThatCoversThePlayfieldIsDrawnWithoutTheBackground)
+{
+    testsupport::app();
+    for (const bool covers : { false, true }) {
+        MiniGameDefinition game = blockGame(false);
+        game.coversPlayfield = covers;
+        QImage image(640, 360, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        MiniGameCanvas::paint(painter, QSizeF(640, 360), game, MiniState {}, MiniInput {});
+        painter.end();
+        EXPECT_EQ(image.pixel(20, 40), rgb(MiniPalette::yellow())) << covers;
+        EXPECT_EQ(image.pixel(300, 200), covers ? QColor(Qt::magenta).rgb() : rgb(MiniPalette::ink())) << covers;
+    }
+}
+
 TEST(MiniGameCanvas, CrosshairIsAFramedCrossWithARedCentre)
 {
     // One pixel per unit, centre (160, 90).

@@ -2,6 +2,8 @@
 #include "MiniGames/RallyGame.h"
 #include "MiniGames/TennisGame.h"
 
+#include "MiniGames/MiniGameCanvas.h"
+#include "RallyPlainDrawing.h"
 #include "TestSupport.h"
 
 #include <QImage>
@@ -432,6 +434,92 @@ TEST(RallyTennisDrawing, ExtremeAndNonFiniteValuesDrawWithoutFailing)
             // The state holds NaN, so compare what does not: the entities' count and the message.
             EXPECT_EQ(state.entities.size(), before.entities.size());
             EXPECT_EQ(state.message, before.message);
+        }
+    }
+}
+
+namespace {
+
+// A frame on an image of `size` logical pixels at `ratio` whose playfield starts `offset` logical pixels in (as a
+// canvas inside a window does): the game's drawing as the canvas paints it, or the plain one.
+QImage rallyFrame(const MiniState& state, QSize size, qreal ratio, QPointF offset, bool plain)
+{
+    const RallyGame rally;
+    const MiniGameDefinition game = rally.definition();
+    const QSize pixels(int(std::ceil((size.width() + 2 * offset.x()) * ratio)),
+        int(std::ceil((size.height() + 2 * offset.y()) * ratio)));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.translate(offset);
+    if (plain) {
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.scale(size.width() / 320.0, size.height() / 180.0);
+        plainrally::frame(rally, painter, state);
+    } else {
+        MiniGameCanvas::paint(painter, QSizeF(size), game, state, MiniInput {});
+    }
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+// The road, the grass beside it and the sprites are filled in fewer, larger pieces than the shapes they stand for:
+// frames of a played run (traffic, tokens, turbo, crashes, dust and the blinking car) and damaged states must be,
+// pixel for pixel, the frames those shapes give one by one, at whole and fractional pixel ratios and offsets.
+TEST(RallyPicture, FramesMatchTheShapesDrawnOneByOne)
+{
+    testsupport::app();
+    const RallyGame rally;
+    const MiniGameDefinition game = rally.definition();
+    std::vector<MiniState> states;
+    MiniState state = game.makeState(7);
+    for (int f = 0; f < 60 * 50; ++f) {
+        // Weaving across the road, so the car leaves it now and then and meets traffic.
+        const MiniInput input { 0.5 + 0.5 * std::sin(f * 0.013), 0.5 };
+        game.step(state, 1.0 / 60, input);
+        if (f % 311 == 0)
+            game.action(state, input);
+        if (state.lives < 2)
+            state.lives = 3;
+        if (f % 97 == 0)
+            states.push_back(state);
+    }
+    for (const double damaged : { kNaN, kHuge, -1e9, 1e7 + 0.37 }) {
+        MiniState odd = state;
+        odd.values["distance"] = damaged;
+        states.push_back(odd);
+    }
+    MiniState crowded = state;
+    for (int i = 0; i < 12; ++i)
+        crowded.entities.push_back(entity(i % 2 ? "token" : "traffic", 90 + 13.3 * i, 10 + 14.7 * i, i % 4));
+    states.push_back(crowded);
+
+    struct Surface
+    {
+        QSize size;
+        qreal ratio;
+        QPointF offset;
+    };
+    const Surface surfaces[] = {
+        { QSize(320, 180), 1, QPointF() },
+        { QSize(2400, 1350), 1, QPointF(80, 45) },
+        { QSize(1013, 571), 1, QPointF(13, 7) },
+        { QSize(1200, 675), 2, QPointF(40, 21) },
+        { QSize(1200, 675), 1.5, QPointF(40, 21) },
+        { QSize(1201, 677), 1.5, QPointF(41, 23) },
+        // Sizes whose rows of road leave a device row between some of them, where the grass shows.
+        { QSize(542, 305), 1.5, QPointF(7, 7) },
+        { QSize(544, 306), 1, QPointF() },
+    };
+    for (const Surface& surface : surfaces) {
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            const QImage fast = rallyFrame(states[i], surface.size, surface.ratio, surface.offset, false);
+            const QImage plain = rallyFrame(states[i], surface.size, surface.ratio, surface.offset, true);
+            ASSERT_EQ(fast, plain) << surface.size.width() << " x " << surface.size.height() << " at " << surface.ratio
+                                   << ", state " << i;
         }
     }
 }

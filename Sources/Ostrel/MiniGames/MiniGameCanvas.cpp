@@ -55,7 +55,8 @@ void MiniGameCanvas::paint(QPainter& painter, QSizeF size, const MiniGameDefinit
     if (layers && game.layered && game.draw) {
         layers->paint(painter, size, layeredDraw(game, state, input), surveyed);
     } else {
-        MiniDraw::fill(painter, 0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
+        if (!game.coversPlayfield || !game.draw)
+            MiniDraw::fill(painter, 0, 0, playfieldWidth, playfieldHeight, MiniPalette::ink());
         if (game.draw) {
             painter.save();
             game.draw(painter, state, input);

@@ -40,7 +40,8 @@ public:
     void showFrame();
 
     // The whole drawing for a surface of `size`: the playfield stretched by width / 320 and height / 180
-    // independently, the ink background, the game's drawing, then the crosshair if the game shows one.
+    // independently, the ink background (unless the game covers the playfield), the game's drawing, then the
+    // crosshair if the game shows one.
     // With `layers`, a game that draws in layers keeps what stays there from frame to frame; the picture is the same.
     // `surveyed` is the frame's survey at this size and ratio, when already made.
     static void paint(QPainter& painter, QSizeF size, const MiniGameDefinition& game, const MiniState& state,

@@ -41,6 +41,9 @@ struct MiniGameDefinition
     // Whether draw() draws only through MiniPixels, marking what moves, so that a canvas may keep the rest of a
     // frame as a layer (MiniLayers).
     bool layered = false;
+    // Whether draw() paints every pixel of the playfield opaquely, so that a canvas drawing the frame in place does
+    // not fill the background first: every pixel of it would be painted again.
+    bool coversPlayfield = false;
 
     // The only way game time advances: a step that is not finite and positive does nothing, a longer one is cut
     // to 0.05 s (no sub-steps), then the score is kept non-negative and the run finishes on time or lives.

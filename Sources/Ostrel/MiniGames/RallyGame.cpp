@@ -2,14 +2,20 @@
 #include "MiniGames/RallyGame.h"
 
 #include "Common/RulesMath.h"
+#include "MiniGames/MiniLayers.h"
 #include "MiniGames/MiniPixels.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QRect>
+#include <QTransform>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -272,17 +278,116 @@ bool multipleOf(double n, double m)
     return std::fmod(n, m) == 0;
 }
 
+// The bars of the HUD are opaque over the whole width: nothing drawn before them above the top one's lower edge or
+// below the bottom one's upper edge can show, so the landscape's row by row work stops at them.
+constexpr int topBarHeight = 19;
+constexpr int bottomBarTop = 168;
+
+// A size rounded up to whole units, as a fill takes it; negative or not a number becomes 0.
+double wholeSize(double size)
+{
+    const double up = std::ceil(size);
+    return up > 0 ? up : 0;
+}
+
+// Where the raster engine puts the edges of an aliased fill of whole units under a scaling painter: each edge on
+// the nearest device pixel, the far one reckoned from the near one plus the size. Pieces of neighbouring fills
+// worked out this way can be filled together as device rectangles holding exactly the pixels the fills give.
+class DeviceGrid
+{
+public:
+    explicit DeviceGrid(const QTransform& toDevice)
+        : m_sx(toDevice.m11())
+        , m_sy(toDevice.m22())
+        , m_dx(toDevice.dx())
+        , m_dy(toDevice.dy())
+    { }
+    [[nodiscard]] int left(double x) const { return qRound(m_sx * x + m_dx); }
+    [[nodiscard]] int right(double x, double w) const { return qRound((m_sx * x + m_dx) + m_sx * w); }
+    [[nodiscard]] int top(double y) const { return qRound(m_sy * y + m_dy); }
+    [[nodiscard]] int bottom(double y, double h) const { return qRound((m_sy * y + m_dy) + m_sy * h); }
+
+private:
+    double m_sx;
+    double m_sy;
+    double m_dx;
+    double m_dy;
+};
+
+// The world transform under which the painter's coordinates are device pixels: the inverse of what lies beneath
+// the world transform (the pixel ratio and the widget's place), exact where that is whole, so that a picture is
+// copied pixel for pixel rather than resampled.
+QTransform inDevicePixels(QPainter& painter)
+{
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(QTransform());
+    const QTransform beneath = painter.deviceTransform();
+    painter.setWorldTransform(world);
+    return beneath.inverted();
+}
+
+// A run of device columns [from, to).
+struct Span
+{
+    int from;
+    int to;
+};
+
+// Hands `out` what is left of `span` less `hole`: nothing, one span or two.
+template <typename Out> void less(Span span, Span hole, const Out& out)
+{
+    if (hole.to <= span.from || hole.from >= span.to || hole.from >= hole.to) {
+        if (span.from < span.to)
+            out(span);
+        return;
+    }
+    if (hole.from > span.from)
+        out(Span { span.from, hole.from });
+    if (hole.to < span.to)
+        out(Span { hole.to, span.to });
+}
+
+// Fills device pixels; a blended fill in bands short enough that the raster engine does not hand it to its threads.
+void fillPixels(QPainter& painter, Span columns, int top, int bottom, const QColor& color)
+{
+    if (columns.to <= columns.from || bottom <= top)
+        return;
+    if (color.alpha() == 255) {
+        painter.fillRect(QRect(columns.from, top, columns.to - columns.from, bottom - top), color);
+        return;
+    }
+    constexpr int bandRows = 80;
+    for (int band = top; band < bottom; band += bandRows)
+        painter.fillRect(
+            QRect(columns.from, band, columns.to - columns.from, std::min(bandRows, bottom - band)), color);
+}
+
+// The whole-unit left edges of one row of road: where the row's verge, kerb, asphalt, edge lines and lane dashes
+// start, its kerb colour and whether it has dashes. Rows that agree in all of these look the same and are filled
+// together.
+struct RoadRow
+{
+    double verge = 0;
+    double kerb = 0;
+    double asphalt = 0;
+    double leftEdge = 0;
+    double rightEdge = 0;
+    double leftDash = 0;
+    double rightDash = 0;
+    bool shown = false;
+    bool whiteKerb = false;
+    bool dashes = false;
+
+    bool operator==(const RoadRow&) const = default;
+};
+
 } // namespace
 
-void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
+namespace {
+
+// The lake shore scrolls with the road; its rows start one step above the top edge. Then the grass tufts.
+void shoreAndTufts(MiniPixels& canvas, double d)
 {
-    MiniPixels canvas(context);
-    const double d = state["distance"];
-
-    canvas.fill(0, 0, 320, 180, groundColor);
-    canvas.fill(0, 0, 37, 180, waterColor);
-
-    // The lake shore scrolls with the road; its rows start one step above the top edge.
     for (int i = -12; i <= 180; i += 12) {
         const double y = std::fmod(d, 12) + i;
         const double s = 34 + 6 * std::sin((y - d) / 24);
@@ -300,6 +405,16 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
         canvas.fill(x, y, 5, 1, tuftColor);
         canvas.fill(x + 2, y - 2, 1, 3, tuftColor);
     }
+}
+
+} // namespace
+
+void RallyGame::plainLandscape(MiniPixels& canvas, const MiniState& state) const
+{
+    const double d = state["distance"];
+    canvas.fill(0, 0, 320, 180, groundColor);
+    canvas.fill(0, 0, 37, 180, waterColor);
+    shoreAndTufts(canvas, d);
 
     const QColor edgeLine = MiniDraw::withOpacity(MiniPalette::white(), 0.8);
     const QColor laneDash = MiniDraw::withOpacity(MiniPalette::white(), 0.75);
@@ -320,6 +435,153 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
         if (multipleOf(y + wholeDistance, 17))
             canvas.fill(c - 43 + (7 * y) % 82, y, 3, 1, wear);
     }
+}
+
+bool RallyGame::landscapeInPixels(MiniPixels& canvas, const MiniState& state) const
+{
+    QPainter& painter = canvas.painter();
+    const QTransform unit = painter.worldTransform();
+    const QTransform toDevice = painter.deviceTransform();
+    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
+        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
+        || painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const DeviceGrid grid(toDevice);
+
+    // Each visible row of road, worked out once: its edges decide the grass beside it as well as its own fills.
+    constexpr int rows = bottomBarTop - topBarHeight;
+    const double d = state["distance"];
+    std::array<RoadRow, rows> road;
+    std::array<int, rows + 1> tops;
+    std::array<int, rows> bottoms;
+    for (int i = 0; i < rows; ++i) {
+        const int y = topBarHeight + i;
+        tops[std::size_t(i)] = grid.top(y);
+        bottoms[std::size_t(i)] = grid.bottom(y, 1);
+        const double c = roadCenter(y, state);
+        RoadRow& row = road[std::size_t(i)];
+        // A centre that is not finite draws no road, as every fill of it would be left out.
+        if (!std::isfinite(c))
+            continue;
+        const double band = std::floor((y - d) / 10);
+        row.shown = true;
+        row.verge = std::floor(c - 61);
+        row.kerb = std::floor(c - 58);
+        row.asphalt = std::floor(c - roadHalfWidth);
+        row.leftEdge = std::floor(c - 51);
+        row.rightEdge = std::floor(c + 50);
+        row.whiteKerb = multipleOf(band, 2);
+        row.dashes = multipleOf(band, 3);
+        if (row.dashes) {
+            row.leftDash = std::floor(c - 17);
+            row.rightDash = std::floor(c + 17);
+        }
+    }
+    // The bottom bar's first device row.
+    tops[rows] = grid.top(bottomBarTop);
+    // Where a row's last device row falls short of the next one's first, no road covers the device rows between
+    // them: the grass and the lake show there, whole, with whatever is drawn on them.
+    const auto gapAfter = [&](std::size_t i) { return bottoms[i] < tops[i + 1]; };
+    // Nor may the bottom bar end above the grass's last device row, which would show there.
+    if (grid.bottom(bottomBarTop, 180 - bottomBarTop) < grid.bottom(0, 180))
+        return false;
+
+    // Calls `paint(first, last, row)` for each stretch of rows, first to last, over which `same` holds between
+    // neighbours; overlapping device rows of a stretch show the same.
+    const auto stretches = [&road, &gapAfter](const auto& same, const auto& paint) {
+        std::size_t first = 0;
+        for (std::size_t i = 1; i <= road.size(); ++i) {
+            if (i < road.size() && !gapAfter(i - 1) && same(road[first], road[i]))
+                continue;
+            paint(first, i - 1, road[first]);
+            first = i;
+        }
+    };
+    const double asphaltWidth = wholeSize(2 * roadHalfWidth);
+    const auto vergeOf = [&grid](const RoadRow& row) {
+        return Span { grid.left(row.verge), grid.right(row.verge, 122) };
+    };
+    const auto kerbOf = [&grid](const RoadRow& row) { return Span { grid.left(row.kerb), grid.right(row.kerb, 116) }; };
+    const auto asphaltOf = [&grid, asphaltWidth](const RoadRow& row) {
+        return Span { grid.left(row.asphalt), grid.right(row.asphalt, asphaltWidth) };
+    };
+
+    // In device pixels from here to the shore, and again for the road.
+    const QTransform pixels = inDevicePixels(painter);
+    painter.setWorldTransform(pixels);
+    // Grass right of the lake, left out where the verge will cover it; the lake, where the bars leave it showing.
+    const Span grass { grid.right(0, 37), grid.right(0, 320) };
+    stretches([](const RoadRow& a, const RoadRow& b) { return a.shown == b.shown && a.verge == b.verge; },
+        [&](std::size_t first, std::size_t last, const RoadRow& row) {
+            const int top = tops[first];
+            const int bottom = bottoms[last];
+            const auto paint = [&](Span span) { fillPixels(painter, span, top, bottom, groundColor); };
+            if (row.shown)
+                less(grass, vergeOf(row), paint);
+            else
+                paint(grass);
+        });
+    for (std::size_t i = 0; i < road.size(); ++i)
+        if (gapAfter(i))
+            fillPixels(painter, grass, bottoms[i], tops[i + 1], groundColor);
+    fillPixels(painter, Span { grid.left(0), grid.right(0, 37) }, tops[0], std::max(bottoms[rows - 1], tops[rows]),
+        waterColor);
+    painter.setWorldTransform(unit);
+
+    shoreAndTufts(canvas, d);
+
+    // The road: verge, kerb and asphalt side by side rather than on top of one another, then the marks on it. The
+    // wear patches lie on single rows: each goes over its stretch's marks where its own row shows.
+    painter.setWorldTransform(pixels);
+    const QColor edgeLine = MiniDraw::withOpacity(MiniPalette::white(), 0.8);
+    const QColor laneDash = MiniDraw::withOpacity(MiniPalette::white(), 0.75);
+    const QColor wear = MiniDraw::withOpacity(MiniPalette::ink(), 0.25);
+    const double wholeDistance = std::floor(d);
+    stretches([](const RoadRow& a, const RoadRow& b) { return a == b; },
+        [&](std::size_t first, std::size_t last, const RoadRow& row) {
+            if (!row.shown)
+                return;
+            const int top = tops[first];
+            const int bottom = bottoms[last];
+            const Span kerb = kerbOf(row);
+            const Span asphalt = asphaltOf(row);
+            less(vergeOf(row), kerb, [&](Span piece) {
+                less(piece, asphalt, [&](Span shown) { fillPixels(painter, shown, top, bottom, vergeColor); });
+            });
+            const QColor& kerbColor = row.whiteKerb ? MiniPalette::white() : MiniPalette::red();
+            less(kerb, asphalt, [&](Span shown) { fillPixels(painter, shown, top, bottom, kerbColor); });
+            fillPixels(painter, asphalt, top, bottom, asphaltColor);
+            const auto mark = [&](double x, const QColor& color) {
+                fillPixels(painter, Span { grid.left(x), grid.right(x, 1) }, top, bottom, color);
+            };
+            mark(row.leftEdge, edgeLine);
+            mark(row.rightEdge, edgeLine);
+            if (row.dashes) {
+                mark(row.leftDash, laneDash);
+                mark(row.rightDash, laneDash);
+            }
+            for (std::size_t i = first; i <= last; ++i) {
+                const int y = topBarHeight + int(i);
+                if (!multipleOf(y + wholeDistance, 17))
+                    continue;
+                const double x = std::floor(roadCenter(y, state) - 43 + (7 * y) % 82);
+                // The next row covers any device row it shares with this one.
+                const int end = i + 1 < road.size() ? std::min(bottoms[i], tops[i + 1]) : bottoms[i];
+                fillPixels(painter, Span { grid.left(x), grid.right(x, 3) }, tops[i], end, wear);
+            }
+        });
+    painter.setWorldTransform(unit);
+    return true;
+}
+
+void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&) const
+{
+    MiniPixels canvas(context);
+    const double d = state["distance"];
+
+    if (!landscapeInPixels(canvas, state))
+        plainLandscape(canvas, state);
 
     for (int j = 0; j <= 9; ++j) {
         const double ty = std::fmod(d + 37 * j, 220) - 20;
@@ -394,48 +656,93 @@ void RallyGame::draw(QPainter& context, const MiniState& state, const MiniInput&
     if (!blinkedOut)
         car(canvas, carX, p, MiniPalette::red(), true);
 
-    drawHUD(canvas, state);
+    drawHUDFromPictures(canvas, state);
 }
 
-void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
-{
-    using Anchor = MiniPixels::Anchor;
-    const QColor plainWhite(Qt::white);
+namespace {
 
-    canvas.fill(0, 0, 320, 19, MiniPalette::ink());
+// What the top bar shows; the bar is drawn from these alone.
+struct TopBar
+{
+    std::int64_t score = 0;
+    std::int64_t lives = 0;
+    std::int64_t timeLeft = 0;
+    std::int64_t speed = 0;
+};
+
+// What the bottom bar shows, the two gauges' widths in whole units as their fills take them.
+struct BottomBar
+{
+    double turbo = 0;
+    bool boosting = false;
+    bool charging = false;
+    std::int64_t stage = 0;
+    double progress = 0;
+};
+
+TopBar topBarOf(const MiniState& state)
+{
+    TopBar bar;
+    bar.score = state.score;
+    bar.lives = state.lives;
+    bar.timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
+    bar.speed = MiniPixels::whole(state["speed"] * 1.8);
+    return bar;
+}
+
+BottomBar bottomBarOf(const MiniState& state)
+{
+    BottomBar bar;
+    const double cooldown = state["cooldown"];
+    bar.turbo = wholeSize(47 * (1 - std::min(cooldown / 4.8, 1.0)));
+    bar.boosting = state["boost"] > 0;
+    bar.charging = cooldown > 0;
+    bar.stage = std::min<std::int64_t>(
+        rules::addSaturating(rules::toInt64(std::floor(state.elapsed / 30)), std::int64_t(1)), 3);
+    bar.progress = wholeSize(99 * std::min(state.elapsed / state.duration, 1.0));
+    return bar;
+}
+
+using Anchor = MiniPixels::Anchor;
+
+void paintTopBar(MiniPixels& canvas, const TopBar& bar)
+{
+    const QColor plainWhite(Qt::white);
+    canvas.fill(0, 0, 320, topBarHeight, MiniPalette::ink());
     canvas.fill(0, 18, 320, 1, MiniPalette::red());
     canvas.scaledText(QStringLiteral("RALLY"), 9, MiniPalette::yellow(), 5, 4, Anchor::topLeading);
-    canvas.scaledText(MiniPixels::number(state.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
+    canvas.scaledText(MiniPixels::number(bar.score, "%05lld"), 8, plainWhite, 60, 5, Anchor::topLeading);
     canvas.scaledText(QStringLiteral("LIFE"), 6, MiniPalette::cyan(), 115, 6, Anchor::topLeading);
     for (int i = 0; i < 3; ++i) {
-        const bool alive = i < state.lives;
+        const bool alive = i < bar.lives;
         canvas.fill(137 + 9 * i, 5, 6, 8, alive ? MiniPalette::red() : MiniPalette::navy());
         canvas.fill(139 + 9 * i, 6, 2, 2, alive ? MiniPalette::white() : MiniPalette::navy());
     }
-    const std::int64_t timeLeft = std::max<std::int64_t>(rules::toInt64(std::ceil(state.duration - state.elapsed)), 0);
-    canvas.scaledText(
-        QStringLiteral("TIME ") + MiniPixels::number(timeLeft), 8, MiniPalette::yellow(), 205, 5, Anchor::topLeading);
-    canvas.scaledText(MiniPixels::number(MiniPixels::whole(state["speed"] * 1.8)), 8, MiniPalette::white(), 292, 4,
-        Anchor::topTrailing);
+    canvas.scaledText(QStringLiteral("TIME ") + MiniPixels::number(bar.timeLeft), 8, MiniPalette::yellow(), 205, 5,
+        Anchor::topLeading);
+    canvas.scaledText(MiniPixels::number(bar.speed), 8, MiniPalette::white(), 292, 4, Anchor::topTrailing);
     canvas.scaledText(QStringLiteral("KM/H"), 5, MiniPalette::cyan(), 295, 6, Anchor::topLeading);
+}
 
-    canvas.fill(0, 168, 320, 12, MiniPalette::ink());
+void paintBottomBar(MiniPixels& canvas, const BottomBar& bar)
+{
+    const QColor plainWhite(Qt::white);
+    canvas.fill(0, bottomBarTop, 320, 180 - bottomBarTop, MiniPalette::ink());
     canvas.scaledText(QStringLiteral("TURBO"), 6, MiniPalette::cyan(), 5, 171, Anchor::topLeading);
-    const double cooldown = state["cooldown"];
     canvas.fill(34, 172, 47, 4, MiniPalette::navy());
-    canvas.fill(34, 172, 47 * (1 - std::min(cooldown / 4.8, 1.0)), 4,
-        state["boost"] > 0 ? MiniPalette::orange() : MiniPalette::cyan());
-    if (cooldown > 0)
+    canvas.fill(34, 172, bar.turbo, 4, bar.boosting ? MiniPalette::orange() : MiniPalette::cyan());
+    if (bar.charging)
         canvas.scaledText(QStringLiteral("CHARGE"), 6, MiniPalette::red(), 86, 171, Anchor::topLeading);
     else
         canvas.scaledText(QStringLiteral("TAP!"), 6, MiniPalette::yellow(), 86, 171, Anchor::topLeading);
-    const std::int64_t stage = std::min<std::int64_t>(
-        rules::addSaturating(rules::toInt64(std::floor(state.elapsed / 30)), std::int64_t(1)), 3);
-    canvas.scaledText(QStringLiteral("STAGE ") + MiniPixels::number(stage) + QStringLiteral("/3"), 6, plainWhite, 143,
-        171, Anchor::topLeading);
+    canvas.scaledText(QStringLiteral("STAGE ") + MiniPixels::number(bar.stage) + QStringLiteral("/3"), 6, plainWhite,
+        143, 171, Anchor::topLeading);
     canvas.fill(212, 172, 99, 4, MiniPalette::navy());
-    canvas.fill(212, 172, 99 * std::min(state.elapsed / state.duration, 1.0), 4, MiniPalette::yellow());
+    canvas.fill(212, 172, bar.progress, 4, MiniPalette::yellow());
+}
 
+void paintBanner(MiniPixels& canvas, const MiniState& state)
+{
     if (state.elapsed < state.messageUntil) {
         const double w = std::min(4.4 * MiniPixels::characterCount(state.message) + 12, 258.0);
         canvas.fill(160 - w / 2, 24, w, 14, MiniDraw::withOpacity(MiniPalette::ink(), 0.9));
@@ -443,38 +750,199 @@ void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
     }
 }
 
+// One bar of the HUD as it was last painted: its content and device geometry, and its pixels.
+struct BarPicture
+{
+    std::uint64_t key = 0;
+    bool usable = false;
+    QImage pixels;
+};
+
+// Copies the bar over playfield rows [top, top + rows) from `picture`, painting the picture first when `content` or
+// the device geometry changed. The bar's opaque ink fill covers exactly those device rows and every column, and what
+// is drawn on it stays inside it, so the copy holds the pixels painting the bar in place gives. False where that
+// cannot be made so; nothing is drawn then.
+bool copyBar(QPainter& painter, BarPicture& picture, double top, double rows, std::uint64_t content,
+    const std::function<void(MiniPixels&)>& paint)
+{
+    const QTransform unit = painter.worldTransform();
+    const QTransform toDevice = painter.deviceTransform();
+    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
+        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
+        || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const DeviceGrid grid(toDevice);
+    const QRect area(QPoint(grid.left(0), grid.top(top)), QPoint(grid.right(0, 320) - 1, grid.bottom(top, rows) - 1));
+    if (area.isEmpty() || std::int64_t(area.width()) * area.height() > (std::int64_t(1) << 26))
+        return false;
+    const QTransform placed(
+        toDevice.m11(), 0, 0, toDevice.m22(), toDevice.dx() - area.left(), toDevice.dy() - area.top());
+    std::uint64_t key = MiniLayers::mix(content, placed.m11());
+    key = MiniLayers::mix(MiniLayers::mix(MiniLayers::mix(key, placed.m22()), placed.dx()), placed.dy());
+    key = MiniLayers::mix(key, std::uint64_t(painter.renderHints().toInt()));
+    key = MiniLayers::mix(MiniLayers::mix(key, std::uint64_t(area.width())), std::uint64_t(area.height()));
+    if (picture.pixels.isNull() || picture.key != key) {
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter bar(&image);
+            bar.setRenderHints(painter.renderHints());
+            bar.setWorldTransform(placed);
+            MiniPixels pixels(bar);
+            paint(pixels);
+        }
+        // The ink covers the whole picture but for any edge row or column where it did not land as it does in place;
+        // such a pixel is left see-through unless something opaque covers it there too, as it would in place.
+        const auto shut = [&image](int x, int y) { return qAlpha(image.pixel(x, y)) == 255; };
+        bool opaque = true;
+        for (int x = 0; x < image.width() && opaque; ++x)
+            opaque = shut(x, 0) && shut(x, image.height() - 1);
+        for (int y = 0; y < image.height() && opaque; ++y)
+            opaque = shut(0, y) && shut(image.width() - 1, y);
+        if (opaque)
+            image.convertTo(QImage::Format_RGB32);
+        picture.pixels = std::move(image);
+        picture.key = key;
+        picture.usable = opaque;
+    }
+    if (!picture.usable)
+        return false;
+    painter.setWorldTransform(inDevicePixels(painter));
+    painter.drawImage(area.topLeft(), picture.pixels);
+    painter.setWorldTransform(unit);
+    return true;
+}
+
+// The two bars as last painted on this thread; frames mostly show the same ones again.
+thread_local std::array<BarPicture, 2> barPictures;
+
+} // namespace
+
+void RallyGame::drawHUD(MiniPixels& canvas, const MiniState& state) const
+{
+    paintTopBar(canvas, topBarOf(state));
+    paintBottomBar(canvas, bottomBarOf(state));
+    paintBanner(canvas, state);
+}
+
+void RallyGame::drawHUDFromPictures(MiniPixels& canvas, const MiniState& state) const
+{
+    const TopBar top = topBarOf(state);
+    // Numbers past these could reach beyond the bar; they are drawn in place.
+    const bool modest
+        = top.score >= 0 && top.score < 10'000'000 && top.timeLeft < 10'000 && top.speed >= 0 && top.speed < 100'000;
+    std::uint64_t topKey = MiniLayers::mix(std::uint64_t(1), std::uint64_t(top.score));
+    topKey = MiniLayers::mix(topKey, std::uint64_t(std::clamp<std::int64_t>(top.lives, -1, 3)));
+    topKey = MiniLayers::mix(MiniLayers::mix(topKey, std::uint64_t(top.timeLeft)), std::uint64_t(top.speed));
+    if (!modest || !copyBar(canvas.painter(), barPictures[0], 0, topBarHeight, topKey, [&top](MiniPixels& bar) {
+            paintTopBar(bar, top);
+        }))
+        paintTopBar(canvas, top);
+
+    const BottomBar bottom = bottomBarOf(state);
+    std::uint64_t bottomKey = MiniLayers::mix(std::uint64_t(2), bottom.turbo);
+    bottomKey = MiniLayers::mix(bottomKey, std::uint64_t(bottom.boosting) | std::uint64_t(bottom.charging) << 1);
+    bottomKey = MiniLayers::mix(MiniLayers::mix(bottomKey, std::uint64_t(bottom.stage)), bottom.progress);
+    if (!copyBar(canvas.painter(), barPictures[1], bottomBarTop, 180 - bottomBarTop, bottomKey,
+            [&bottom](MiniPixels& bar) { paintBottomBar(bar, bottom); }))
+        paintBottomBar(canvas, bottom);
+
+    paintBanner(canvas, state);
+}
+
+namespace {
+
+// Paints a sprite in device pixels: the cell in row r, column c is the whole-unit square of side `size` at
+// (floor(left + step * c), floor(top + step * r)) in the colour `colour` gives its character (none when null), rows
+// in order and each row left to right, as filling the cells one by one does. Cells of one opaque colour whose device
+// pixels meet or overlap along a row are filled as one rectangle. False, drawing nothing, where the painter only
+// allows the cells one by one or the sprite reaches past the playfield's margin.
+template <std::size_t rows, typename Colour>
+bool spriteInPixels(QPainter& painter, const std::array<std::string_view, rows>& sprite, double left, double top,
+    double step, double size, const Colour& colour)
+{
+    const QTransform toDevice = painter.deviceTransform();
+    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
+    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
+        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
+        || painter.testRenderHint(QPainter::Antialiasing))
+        return false;
+    const double width = double(sprite[0].size());
+    if (!(left >= MiniPixels::minX && left + step * width + size <= MiniPixels::maxX && top >= MiniPixels::minY
+            && top + step * double(rows) + size <= MiniPixels::maxY))
+        return false;
+    const DeviceGrid grid(toDevice);
+    const QTransform unit = painter.worldTransform();
+    painter.setWorldTransform(inDevicePixels(painter));
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double y = std::floor(top + step * double(r));
+        const int rowTop = grid.top(y);
+        const int rowBottom = grid.bottom(y, size);
+        Span run { 0, 0 };
+        const QColor* runColour = nullptr;
+        const auto flush = [&] {
+            if (runColour)
+                fillPixels(painter, run, rowTop, rowBottom, *runColour);
+            runColour = nullptr;
+        };
+        for (std::size_t c = 0; c < sprite[r].size(); ++c) {
+            const QColor* cell = colour(sprite[r][c]);
+            if (!cell)
+                continue;
+            const double x = std::floor(left + step * double(c));
+            const Span span { grid.left(x), grid.right(x, size) };
+            if (cell->alpha() != 255) {
+                // See-through cells show their overlaps twice: one by one.
+                flush();
+                fillPixels(painter, span, rowTop, rowBottom, *cell);
+                continue;
+            }
+            if (runColour && *runColour == *cell && span.from <= run.to) {
+                run.to = std::max(run.to, span.to);
+                continue;
+            }
+            flush();
+            run = span;
+            runColour = cell;
+        }
+        flush();
+    }
+    painter.setWorldTransform(unit);
+    return true;
+}
+
+} // namespace
+
 void RallyGame::car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const
 {
     canvas.fill(x - 6, y - 8, 14, 21, MiniDraw::withOpacity(MiniPalette::ink(), 0.4));
     const QColor tinted = MiniDraw::withOpacity(color, 0.65);
     const QColor& lamps = player ? MiniPalette::yellow() : MiniPalette::red();
-    for (std::size_t r = 0; r < carSprite.size(); ++r) {
-        for (std::size_t c = 0; c < carSprite[r].size(); ++c) {
-            const QColor* cell = nullptr;
-            switch (carSprite[r][c]) {
-            case 'r':
-                cell = &color;
-                break;
-            case 'b':
-                cell = &tinted;
-                break;
-            case 'k':
-                cell = &MiniPalette::ink();
-                break;
-            case 'w':
-                cell = &MiniPalette::white();
-                break;
-            case 'c':
-                cell = &glassColor;
-                break;
-            case 'y':
-                cell = &lamps;
-                break;
-            default:
-                break;
+    const auto colourOf = [&](char key) -> const QColor* {
+        switch (key) {
+        case 'r':
+            return &color;
+        case 'b':
+            return &tinted;
+        case 'k':
+            return &MiniPalette::ink();
+        case 'w':
+            return &MiniPalette::white();
+        case 'c':
+            return &glassColor;
+        case 'y':
+            return &lamps;
+        default:
+            return nullptr;
+        }
+    };
+    if (!spriteInPixels(canvas.painter(), carSprite, x - 7, y - 10, 1.4, 2, colourOf)) {
+        for (std::size_t r = 0; r < carSprite.size(); ++r) {
+            for (std::size_t c = 0; c < carSprite[r].size(); ++c) {
+                if (const QColor* cell = colourOf(carSprite[r][c]))
+                    canvas.fill(x - 7 + 1.4 * double(c), y - 10 + 1.4 * double(r), 2, 2, *cell);
             }
-            if (cell)
-                canvas.fill(x - 7 + 1.4 * double(c), y - 10 + 1.4 * double(r), 2, 2, *cell);
         }
     }
     if (player) {
@@ -487,12 +955,20 @@ void RallyGame::tree(MiniPixels& canvas, double x, double y, int variant) const
 {
     canvas.fill(x + 1, y + 6, 12, 4, MiniDraw::withOpacity(MiniPalette::ink(), 0.3));
     canvas.fill(x + 5, y + 1, 3, 10, trunkColor);
+    const auto colourOf = [](char key) -> const QColor* {
+        if (key == 'd')
+            return &darkLeaves;
+        if (key == 'l')
+            return &lightLeaves;
+        return nullptr;
+    };
     const auto paint = [&](const auto& sprite) {
+        if (spriteInPixels(canvas.painter(), sprite, x, y - 9, 1, 1, colourOf))
+            return;
         for (std::size_t r = 0; r < sprite.size(); ++r) {
             for (std::size_t c = 0; c < sprite[r].size(); ++c) {
-                const char ch = sprite[r][c];
-                if (ch == 'd' || ch == 'l')
-                    canvas.fill(x + double(c), y - 9 + double(r), 1, 1, ch == 'd' ? darkLeaves : lightLeaves);
+                if (const QColor* cell = colourOf(sprite[r][c]))
+                    canvas.fill(x + double(c), y - 9 + double(r), 1, 1, *cell);
             }
         }
     };
@@ -504,5 +980,8 @@ void RallyGame::tree(MiniPixels& canvas, double x, double y, int variant) const
 
 MiniGameDefinition RallyGame::definition() const
 {
-    return miniGameDefinition(*this, accent());
+    MiniGameDefinition game = miniGameDefinition(*this, accent());
+    // The grass and the lake, or the bars over them, paint every pixel.
+    game.coversPlayfield = true;
+    return game;
 }

@@ -61,8 +61,15 @@ struct RallyGame
     // Drawing layers, public so that tests can paint one piece alone.
     // The score bar at the top, the status bar at the bottom and the banner.
     void drawHUD(MiniPixels& canvas, const MiniState& state) const;
+    // The same, the two bars copied from pictures of them kept while what they show and the device geometry stay.
+    void drawHUDFromPictures(MiniPixels& canvas, const MiniState& state) const;
     // One car centred at (x, y); the player's has yellow lamps, a white stripe and a dark bumper bar.
     void car(MiniPixels& canvas, double x, double y, const QColor& color, bool player) const;
     // One tree whose crown starts at (x, y - 9) and trunk at (x + 5, y + 1); variant 0 is a pine, others round.
     void tree(MiniPixels& canvas, double x, double y, int variant) const;
+    // The grass, the lake, its shore, the tufts and the road, shape by shape.
+    void plainLandscape(MiniPixels& canvas, const MiniState& state) const;
+    // The same pixels with each stretch of alike road rows and the grass beside it filled at once, in device pixels
+    // and without painting what a later fill covers; false, drawing nothing, where the painter does not allow it.
+    bool landscapeInPixels(MiniPixels& canvas, const MiniState& state) const;
 };
