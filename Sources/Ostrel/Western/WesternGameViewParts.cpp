@@ -301,7 +301,9 @@ void WesternPlayfield::paintEvent(QPaintEvent* event)
         // The board's rounded corners clip the picture where they reach it; draw() applies them after the backdrop,
         // which carries them in its cached copy, so the largest layer is copied under a plain rectangle.
         m_boardClip = cuttingBoardClip();
+        m_painting = event->region();
         draw(p, QSizeF(size()), now);
+        m_painting = QRegion();
         m_boardClip = QPainterPath();
     }
     if (forScreen)
@@ -428,7 +430,19 @@ void WesternPlayfield::drawBackdrop(QPainter& p, QSizeF size, bool withTitle)
     const QRectF bounds = m_boardClip.boundingRect();
     const qint64 content = backdrop.cacheKey() * 31
         + qint64(qHash(QList<double> { bounds.x(), bounds.y(), bounds.width(), bounds.height() }));
-    (withTitle ? m_scene : m_backdrop).draw(p, size, content, paint);
+    LayerCache& layer = withTitle ? m_scene : m_backdrop;
+    if (m_painting.rectCount() <= 1) {
+        layer.draw(p, size, content, paint);
+        return;
+    }
+    // Copied rectangle by rectangle: under a clip of many rectangles the copy would go pixel run by pixel run,
+    // spread over threads, for the same pixels.
+    for (const QRect& part : m_painting) {
+        p.save();
+        p.setClipRect(part, Qt::IntersectClip);
+        layer.draw(p, size, content, paint);
+        p.restore();
+    }
 }
 
 void WesternPlayfield::drawTitle(QPainter& p, QSizeF size) const

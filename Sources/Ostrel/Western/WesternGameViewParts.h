@@ -148,6 +148,7 @@ private:
     LayerCache m_scene; // the backdrop with the title over it
     bool m_inPlace = false;
     QPainterPath m_boardClip; // while a paint event draws
+    QRegion m_painting; // what a paint event paints, while it draws
     // What the screen shows of the playfield: painted at this size, ratio and backdrop, and the area outside which
     // every pixel is the backdrop with its title.
     struct Shown
