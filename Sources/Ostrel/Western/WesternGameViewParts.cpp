@@ -518,7 +518,16 @@ void WesternPlayfield::drawTarget(QPainter& p, const Target& target, QSizeF size
     if (sprite.width() > 1 || sprite.height() > 1) {
         p.save();
         p.setClipRect(clip, Qt::IntersectClip);
-        p.drawImage(QRectF(clip.x(), clip.y() + offset, clip.width(), clip.width()), sprite);
+        const auto window = std::size_t(std::clamp<std::int64_t>(target.windowIndex, 0, 5));
+        if (offset == 0 && !m_inPlace) {
+            // A character standing in its window is the same scaled picture frame after frame: scaled once, then
+            // copied. One that slides is drawn in place, each frame at its new height.
+            p.translate(clip.topLeft());
+            m_sprites[window].draw(p, QSizeF(clip.width(), clip.width()), sprite.cacheKey(),
+                [&](QPainter& layer) { layer.drawImage(QRectF(0, 0, clip.width(), clip.width()), sprite); });
+        } else {
+            p.drawImage(QRectF(clip.x(), clip.y() + offset, clip.width(), clip.width()), sprite);
+        }
         p.restore();
     }
     if (target.kind == Kind::bandit && (target.state == State::emerging || target.state == State::active)) {

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -146,6 +147,7 @@ private:
     RepaintPacer* m_pacer;
     LayerCache m_backdrop; // the backdrop alone, under marks that reach the title
     LayerCache m_scene; // the backdrop with the title over it
+    std::array<LayerCache, 6> m_sprites; // the scaled picture of the character standing in each window
     bool m_inPlace = false;
     QPainterPath m_boardClip; // while a paint event draws
     QRegion m_painting; // what a paint event paints, while it draws
