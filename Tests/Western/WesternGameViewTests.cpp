@@ -13,6 +13,7 @@
 #include "Shell/WesternArt.h"
 #include "Western/WesternGameSession.h"
 
+#include <QBackingStore>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -831,4 +833,169 @@ TEST_F(WesternViewTest, ThePlayfieldIsOpaqueWhileItsBackdropCoversItAndAFrameRep
             EXPECT_FALSE(paintedOver(Qt::magenta) == paintedOver(QColor(0, 255, 0, 0)));
         }
     }
+}
+
+namespace {
+
+// The regions a widget is asked to paint, one per paint.
+class PaintRegions final : public QObject
+{
+public:
+    explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
+    std::vector<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+std::int64_t pixelsOf(const QRegion& region)
+{
+    std::int64_t pixels = 0;
+    for (const QRect& rect : region)
+        pixels += std::int64_t(rect.width()) * rect.height();
+    return pixels;
+}
+
+// What the window's backing store holds of `widget`: the pixels on screen, not a fresh paint.
+QImage shownPixels(const QWidget& widget)
+{
+    QBackingStore* store = widget.window()->backingStore();
+    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
+        return QImage();
+    const QImage& pixels = *static_cast<QImage*>(store->paintDevice());
+    const qreal ratio = pixels.devicePixelRatio();
+    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
+    // From the device pixel that holds the widget's origin, which at a fractional ratio may lie part way in.
+    QImage part = pixels.copy(QRect(QPoint(int(std::floor(at.x() * ratio)), int(std::floor(at.y() * ratio))),
+        QSize(int(std::lround(widget.width() * ratio)), int(std::lround(widget.height() * ratio)))));
+    part.setDevicePixelRatio(1);
+    return part.convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixels of two pictures at pixel ratio `ratio` that differ, leaving out those that touch `skipped` (logical).
+int differingPixels(const QImage& a, const QImage& b, qreal ratio, const QRegion& skipped)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + b.width() * b.height();
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QPoint first(int(std::floor(x / ratio)), int(std::floor(y / ratio)));
+            const QPoint last(int(std::floor((x + 1) / ratio - 1e-9)), int(std::floor((y + 1) / ratio - 1e-9)));
+            if (a.pixel(x, y) != b.pixel(x, y) && !skipped.intersects(QRect(first, last)))
+                ++differing;
+        }
+    return differing;
+}
+
+} // namespace
+
+// A frame of play repaints only where characters, marks, banners and the feedback line were and are; what the screen
+// then shows, after frames of play with shots, hits, the crosshair crossing the title and a new size, is pixel for
+// pixel the frame drawn whole and in place.
+TEST_F(WesternViewTest, PlayRepaintsOnlyWhatMovesAndShowsTheFrameDrawnInPlace)
+{
+    model->setMouseMode(true);
+    open();
+    view->appear();
+    ASSERT_TRUE(session->hasStarted());
+    // The frames come from the test's own ticks on the test's clock.
+    for (QTimer* timer : session->findChildren<QTimer*>())
+        timer->stop();
+    WesternPlayfield* field = parts().playfield;
+    // The same picture drawn by a playfield that draws everything in place, off screen, at the screen's offset
+    // within its device pixel.
+    WesternPlayfield reference(*model, *session);
+    reference.setDrawsInPlace(true);
+    const auto drawnInPlace = [&] {
+        const qreal ratio = field->devicePixelRatioF();
+        const QPointF at = QPointF(field->mapTo(field->window(), QPoint(0, 0))) * ratio;
+        const QPointF phase(at.x() - std::floor(at.x()), at.y() - std::floor(at.y()));
+        const QSizeF size(field->size());
+        QImage image(QSize(int(std::ceil(phase.x() + size.width() * ratio - 1e-9)),
+                         int(std::ceil(phase.y() + size.height() * ratio - 1e-9))),
+            QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        painter.translate(phase / ratio);
+        reference.draw(painter, size, now());
+        painter.end();
+        image.setDevicePixelRatio(1);
+        return image.copy(0, 0, int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio)));
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    };
+    // The board's outline runs over the picture's edge.
+    auto* outline = view->findChild<SaloonBoardOutline*>();
+    ASSERT_TRUE(outline);
+    // At a fractional ratio the picture's edge falls part way into device pixels it shares with the board.
+    const auto outlined = [&] {
+        const QRegion band = SaloonBoardOutline::band(outline->rect())
+                                 .translated(field->mapFromGlobal(outline->mapToGlobal(QPoint(0, 0))));
+        const QRegion edge = QRegion(field->rect()) - QRegion(field->rect().adjusted(1, 1, -1, -1));
+        const qreal ratio = field->devicePixelRatioF();
+        return ratio == std::floor(ratio) ? band : band | edge;
+    };
+    settle();
+    PaintRegions paints(field);
+    int small = 0, frames = 0, extraPaints = 0, mostDiffering = 0;
+    bool crossedTitle = false, washed = false, banner = false, feedback = false;
+    for (int f = 0; f < 900; ++f) {
+        // The aim sweeps the picture, up into the title and down to the feedback line.
+        model->mouseMoved(0.9 * std::sin(f * 0.021), -0.98 + 1.9 * (0.5 + 0.5 * std::sin(f * 0.013)));
+        if (f % 40 == 20 && (f < 150 || f > 450)) {
+            // At a bandit where one stands, so that the game goes on; for a while the bandits are left to fire.
+            for (const WesternEngine::Target& t : session->engine().targets())
+                if (t.kind == Kind::bandit && t.state == WesternEngine::TargetState::active) {
+                    const auto [x, y] = windowCentre(t.windowIndex);
+                    model->mouseMoved(2 * x - 1, 2 * y - 1);
+                    break;
+                }
+            model->fire(std::nullopt);
+        }
+        if (f % 150 == 149 && session->canReload())
+            model->reload(now(), false);
+        if (f == 300)
+            host->resize(1200, 720);
+        clock->advance(1.0 / 60);
+        paints.regions.clear();
+        session->tick();
+        settle();
+        ASSERT_NE(session->engine().phase, Phase::gameOver) << "frame " << f;
+        ASSERT_FALSE(paints.regions.empty()) << "frame " << f;
+        extraPaints += int(paints.regions.size()) - 1;
+        QRegion painted;
+        for (const QRegion& region : paints.regions)
+            painted |= region;
+        ++frames;
+        if (pixelsOf(painted) * 2 < std::int64_t(field->width()) * field->height())
+            ++small;
+        crossedTitle |= model->aim().y < -0.75;
+        washed |= now() < session->damageUntil();
+        banner |= field->banner().has_value();
+        feedback |= field->feedbackLine(now()).has_value();
+        if (f % 3 == 0 || f == 300) {
+            const int differing
+                = differingPixels(shownPixels(*field), drawnInPlace(), field->devicePixelRatioF(), outlined());
+            mostDiffering = std::max(mostDiffering, differing);
+            const qreal ratio = field->devicePixelRatioF();
+            if (ratio == std::floor(ratio)) {
+                ASSERT_EQ(differing, 0) << "frame " << f;
+            }
+        }
+    }
+    // At a fractional ratio the picture is to look the same; how many pixels differ is reported.
+    RecordProperty("most_differing_pixels", mostDiffering);
+    std::printf("most differing pixels at ratio %g: %d\n", field->devicePixelRatioF(), mostDiffering);
+    EXPECT_TRUE(crossedTitle && washed && banner && feedback) << crossedTitle << washed << banner << feedback;
+    EXPECT_GT(small, frames * 3 / 4) << "most frames repaint less than half the picture";
+    EXPECT_LE(extraPaints, 3) << "a frame asks at once for all it changes";
 }

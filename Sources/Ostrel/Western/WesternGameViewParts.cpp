@@ -11,6 +11,7 @@
 #include "Shell/WesternArt.h"
 #include "Western/WesternGameSession.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,7 +49,7 @@ WesternPlayfield::WesternPlayfield(ControllerModel& controller, WesternGameSessi
     , m_session(session)
     , m_pictures([](const QString& name) { return WesternArt::image(name); })
     , m_expiry(new QTimer(this))
-    , m_pacer(new RepaintPacer(this))
+    , m_pacer(new RepaintPacer(this, [this] { update(changedArea()); }))
 {
     setMouseTracking(true);
     // Opaque only while the backdrop covers every pixel; otherwise the board shows where the picture leaves gaps.
@@ -62,7 +63,15 @@ WesternPlayfield::WesternPlayfield(ControllerModel& controller, WesternGameSessi
 void WesternPlayfield::setPictureSource(PictureSource source)
 {
     m_pictures = std::move(source);
+    m_shown.valid = false;
     updateOpacity();
+    update();
+}
+
+void WesternPlayfield::setDrawsInPlace(bool inPlace)
+{
+    m_inPlace = inPlace;
+    m_shown.valid = false;
     update();
 }
 
@@ -90,8 +99,13 @@ QPainterPath WesternPlayfield::cuttingBoardClip() const
 
 bool WesternPlayfield::coversItself() const
 {
+    return width() > 0 && height() > 0 && backdropOpaque() && cuttingBoardClip().isEmpty();
+}
+
+bool WesternPlayfield::backdropOpaque() const
+{
     const QImage backdrop = picture(QStringLiteral("saloon"));
-    if (backdrop.width() <= 1 || backdrop.height() <= 1 || width() <= 0 || height() <= 0)
+    if (backdrop.width() <= 1 || backdrop.height() <= 1)
         return false;
     if (m_checkedBackdrop != backdrop.cacheKey()) {
         m_checkedBackdrop = backdrop.cacheKey();
@@ -106,7 +120,14 @@ bool WesternPlayfield::coversItself() const
                 }
         }
     }
-    return m_backdropOpaque && cuttingBoardClip().isEmpty();
+    return m_backdropOpaque;
+}
+
+qint64 WesternPlayfield::backdropContent() const
+{
+    const QRectF cut = cuttingBoardClip().boundingRect();
+    return picture(QStringLiteral("saloon")).cacheKey() * 31
+        + qint64(qHash(QList<double> { cut.x(), cut.y(), cut.width(), cut.height() }));
 }
 
 void WesternPlayfield::updateOpacity()
@@ -268,15 +289,167 @@ void WesternPlayfield::scheduleExpiry()
     m_expiry->start(ms);
 }
 
-void WesternPlayfield::paintEvent(QPaintEvent*)
+void WesternPlayfield::paintEvent(QPaintEvent* event)
 {
-    QPainter p(this);
-    p.setClipRect(rect());
-    // The board's rounded corners clip the picture where they reach it; draw() applies them after the backdrop,
-    // which carries them in its cached copy, so the largest layer is copied under a plain rectangle.
-    m_boardClip = cuttingBoardClip();
-    draw(p, QSizeF(size()), HostClock::seconds());
-    m_boardClip = QPainterPath();
+    const double now = HostClock::seconds();
+    // Painted for the screen, or for a picture of the playfield (grab, render) that leaves the screen as it was.
+    QBackingStore* store = window()->backingStore();
+    const bool forScreen = store && redirected(nullptr) == store->paintDevice();
+    {
+        QPainter p(this);
+        p.setClipRect(rect());
+        // The board's rounded corners clip the picture where they reach it; draw() applies them after the backdrop,
+        // which carries them in its cached copy, so the largest layer is copied under a plain rectangle.
+        m_boardClip = cuttingBoardClip();
+        m_painting = event->region();
+        draw(p, QSizeF(size()), now);
+        m_painting = QRegion();
+        m_boardClip = QPainterPath();
+    }
+    if (forScreen)
+        notePainted(event->region(), now);
+}
+
+void WesternPlayfield::notePainted(const QRegion& painted, double now)
+{
+    const QRegion whole(rect());
+    const QRegion moving = movingArea(QSizeF(size()), now) & whole;
+    const bool same = m_shown.valid && m_shown.size == size() && m_shown.ratio == devicePixelRatioF()
+        && m_shown.backdrop == backdropContent();
+    if ((whole - painted).isEmpty()) {
+        m_shown = Shown { true, size(), devicePixelRatioF(), backdropContent(), moving };
+        return;
+    }
+    if (!same) {
+        m_shown.valid = false;
+        update();
+        return;
+    }
+    // Outside the painted region the screen keeps what it showed; what differs there now (the pointer moved on
+    // since the repaint was asked for) is painted with the next frame, as any other change.
+    const QRegion stale = (m_shown.area | moving) - painted;
+    m_shown.area = (m_shown.area - painted) | moving;
+    if (!stale.isEmpty())
+        m_pacer->request();
+}
+
+QRegion WesternPlayfield::changedArea() const
+{
+    const QRegion whole(rect());
+    if (!m_shown.valid || m_shown.size != size() || m_shown.ratio != devicePixelRatioF()
+        || m_shown.backdrop != backdropContent())
+        return whole;
+    return (m_shown.area | movingArea(QSizeF(size()), HostClock::seconds())) & whole;
+}
+
+namespace {
+
+// Whole pixels around a box, with room for smoothed edges and for rounding at any pixel ratio.
+QRect around(const QRectF& box)
+{
+    return box.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+QFont titleFont(double w)
+{
+    return heavyMono(std::max(w * 0.028, 12.0), 4);
+}
+
+// The box the title is centred in.
+QRectF titleBox(QSizeF size)
+{
+    // The tracking also follows the last letter; centre the letters themselves.
+    return { 4 / 2.0, 0, size.width(), size.height() * 0.18 };
+}
+
+} // namespace
+
+std::vector<QRectF> WesternPlayfield::markBoxes(QSizeF size, double now) const
+{
+    const double w = size.width(), h = size.height();
+    std::vector<QRectF> boxes;
+    if (now < m_session.flashUntil() && m_session.lastShot()) {
+        // Strokes of width 3 with square ends reach a little past the cross's ends.
+        const QPointF c(w * m_session.lastShot()->x(), h * m_session.lastShot()->y());
+        boxes.emplace_back(c - QPointF(14, 14), QSizeF(28, 28));
+    }
+    if (showsCrosshair()) {
+        // The outline is 5 wide with square ends: it reaches 2.5 past the ticks' ends, and a pixel more smoothed.
+        const AimPoint aim = m_controller.aim();
+        const QPointF c(w * (aim.x + 1) * 0.5, h * (aim.y + 1) * 0.5);
+        boxes.emplace_back(c - QPointF(26, 26), QSizeF(52, 52));
+    }
+    if (now < m_session.damageUntil())
+        boxes.emplace_back(0, 0, w, h);
+    return boxes;
+}
+
+QRegion WesternPlayfield::movingArea(QSizeF size, double now) const
+{
+    QRegion area;
+    for (const Target& t : m_session.engine().targets()) {
+        const QRectF clip = windowClip(t.windowIndex, size);
+        area += around(clip);
+        area += around(QRectF(clip.x(), clip.bottom() + 2, clip.width(), std::max(size.height() * 0.008, 3.0)));
+    }
+    for (const QRectF& box : markBoxes(size, now))
+        area += around(box);
+    if (const auto box = bannerBox(size))
+        area += around(*box);
+    if (const auto box = feedbackBox(size, now))
+        area += around(*box);
+    return area;
+}
+
+void WesternPlayfield::drawBackdrop(QPainter& p, QSizeF size, bool withTitle)
+{
+    const double w = size.width(), h = size.height();
+    const QImage backdrop = picture(QStringLiteral("saloon"));
+    const bool shown = backdrop.width() > 1 && backdrop.height() > 1 && w > 0 && h > 0;
+    if (!shown)
+        return;
+    const auto paint = [&](QPainter& layer) {
+        if (!m_boardClip.isEmpty())
+            layer.setClipPath(m_boardClip);
+        // Fills the playfield keeping its aspect; what overflows is cut off.
+        const double scale = std::max(w / backdrop.width(), h / backdrop.height());
+        const QSizeF drawn(backdrop.width() * scale, backdrop.height() * scale);
+        layer.drawImage(QRectF(QPointF((w - drawn.width()) / 2, (h - drawn.height()) / 2), drawn), backdrop);
+        if (withTitle) {
+            layer.setRenderHint(QPainter::Antialiasing);
+            drawTitle(layer, size);
+        }
+    };
+    if (m_inPlace) {
+        p.save();
+        paint(p);
+        p.restore();
+        return;
+    }
+    // The same scaled picture every frame: scaled once per size, then copied.
+    const QRectF bounds = m_boardClip.boundingRect();
+    const qint64 content = backdrop.cacheKey() * 31
+        + qint64(qHash(QList<double> { bounds.x(), bounds.y(), bounds.width(), bounds.height() }));
+    LayerCache& layer = withTitle ? m_scene : m_backdrop;
+    if (m_painting.rectCount() <= 1) {
+        layer.draw(p, size, content, paint);
+        return;
+    }
+    // Copied rectangle by rectangle: under a clip of many rectangles the copy would go pixel run by pixel run,
+    // spread over threads, for the same pixels.
+    for (const QRect& part : m_painting) {
+        p.save();
+        p.setClipRect(part, Qt::IntersectClip);
+        layer.draw(p, size, content, paint);
+        p.restore();
+    }
+}
+
+void WesternPlayfield::drawTitle(QPainter& p, QSizeF size) const
+{
+    p.setFont(titleFont(size.width()));
+    p.setPen(QColor::fromRgbF(0.26f, 0.12f, 0.045f));
+    p.drawText(titleBox(size), Qt::AlignCenter, QStringLiteral("SALOON"));
 }
 
 void WesternPlayfield::draw(QPainter& p, QSizeF size, double now)
@@ -285,21 +458,16 @@ void WesternPlayfield::draw(QPainter& p, QSizeF size, double now)
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
-    // Backdrop: fills the playfield keeping its aspect; what overflows is cut off.
-    const QImage backdrop = picture(QStringLiteral("saloon"));
-    if (backdrop.width() > 1 && backdrop.height() > 1 && w > 0 && h > 0) {
-        // The same scaled picture every frame: scaled once per size, then copied.
-        const QRectF bounds = m_boardClip.boundingRect();
-        const qint64 content = backdrop.cacheKey() * 31
-            + qint64(qHash(QList<double> { bounds.x(), bounds.y(), bounds.width(), bounds.height() }));
-        m_backdrop.draw(p, size, content, [&](QPainter& layer) {
-            if (!m_boardClip.isEmpty())
-                layer.setClipPath(m_boardClip);
-            const double scale = std::max(w / backdrop.width(), h / backdrop.height());
-            const QSizeF drawn(backdrop.width() * scale, backdrop.height() * scale);
-            layer.drawImage(QRectF(QPointF((w - drawn.width()) / 2, (h - drawn.height()) / 2), drawn), backdrop);
-        });
-    }
+    // The title stands over everything the canvas draws. Only the marks can reach it (the characters stand below
+    // it), so while none does it is drawn once with the backdrop under it, into the backdrop's cached picture; a
+    // frame where one does draws it in place, over them. A backdrop that leaves gaps keeps the title in place too:
+    // its cached picture is copied only where it is opaque.
+    const double line = QFontMetricsF(titleFont(w)).height();
+    const QRectF titleArea(-2, std::min(0.0, (h * 0.18 - line) / 2) - 2, w + 6, std::max(h * 0.18, line) + 4);
+    const std::vector<QRectF> marks = markBoxes(size, now);
+    const bool titleInBackdrop = backdropOpaque() && !m_inPlace
+        && std::none_of(marks.begin(), marks.end(), [&](const QRectF& box) { return box.intersects(titleArea); });
+    drawBackdrop(p, size, titleInBackdrop);
 
     if (!m_boardClip.isEmpty())
         p.setClipPath(m_boardClip, Qt::IntersectClip);
@@ -336,6 +504,8 @@ void WesternPlayfield::draw(QPainter& p, QSizeF size, double now)
     if (now < m_session.damageUntil())
         p.fillRect(QRectF(0, 0, w, h), standardRed(0.13));
 
+    if (!titleInBackdrop)
+        drawTitle(p, size);
     drawOverlayColumn(p, size, now);
     p.restore();
 }
@@ -348,7 +518,16 @@ void WesternPlayfield::drawTarget(QPainter& p, const Target& target, QSizeF size
     if (sprite.width() > 1 || sprite.height() > 1) {
         p.save();
         p.setClipRect(clip, Qt::IntersectClip);
-        p.drawImage(QRectF(clip.x(), clip.y() + offset, clip.width(), clip.width()), sprite);
+        const auto window = std::size_t(std::clamp<std::int64_t>(target.windowIndex, 0, 5));
+        if (offset == 0 && !m_inPlace) {
+            // A character standing in its window is the same scaled picture frame after frame: scaled once, then
+            // copied. One that slides is drawn in place, each frame at its new height.
+            p.translate(clip.topLeft());
+            m_sprites[window].draw(p, QSizeF(clip.width(), clip.width()), sprite.cacheKey(),
+                [&](QPainter& layer) { layer.drawImage(QRectF(0, 0, clip.width(), clip.width()), sprite); });
+        } else {
+            p.drawImage(QRectF(clip.x(), clip.y() + offset, clip.width(), clip.width()), sprite);
+        }
         p.restore();
     }
     if (target.kind == Kind::bandit && (target.state == State::emerging || target.state == State::active)) {
@@ -359,41 +538,66 @@ void WesternPlayfield::drawTarget(QPainter& p, const Target& target, QSizeF size
     }
 }
 
+namespace {
+
+QFont bannerTitleFont()
+{
+    return heavyMono(24);
+}
+
+QFont bannerDetailFont()
+{
+    return Fonts::font(11);
+}
+
+QFont feedbackFont()
+{
+    return Fonts::mono(17, Fonts::Weight::bold);
+}
+
+} // namespace
+
+std::optional<QRectF> WesternPlayfield::bannerBox(QSizeF size) const
+{
+    const auto b = banner();
+    if (!b)
+        return std::nullopt;
+    const QFontMetricsF tm(bannerTitleFont()), dm(bannerDetailFont());
+    const double tw = tm.horizontalAdvance(b->title), dw = dm.horizontalAdvance(b->detail);
+    const double bw = std::max(tw, dw) + 44;
+    const double bh = tm.height() + 6 + dm.height() + 24;
+    return QRectF((size.width() - bw) / 2, size.height() * 0.18 + 10, bw, bh);
+}
+
+std::optional<QRectF> WesternPlayfield::feedbackBox(QSizeF size, double now) const
+{
+    const auto line = feedbackLine(now);
+    if (!line)
+        return std::nullopt;
+    const QFontMetricsF fm(feedbackFont());
+    const double bw = fm.horizontalAdvance(*line) + 36, bh = fm.height() + 16;
+    return QRectF((size.width() - bw) / 2, size.height() - size.height() * 0.03 - bh, bw, bh);
+}
+
 void WesternPlayfield::drawOverlayColumn(QPainter& p, QSizeF size, double now)
 {
-    const double w = size.width(), h = size.height();
-
-    const QFont titleFont = heavyMono(std::max(w * 0.028, 12.0), 4);
-    p.setFont(titleFont);
-    p.setPen(QColor::fromRgbF(0.26f, 0.12f, 0.045f));
-    // The tracking also follows the last letter; centre the letters themselves.
-    p.drawText(QRectF(4 / 2.0, 0, w, h * 0.18), Qt::AlignCenter, QStringLiteral("SALOON"));
-
     if (const auto b = banner()) {
-        const QFont bannerTitle = heavyMono(24);
-        const QFont detail = Fonts::font(11);
-        const QFontMetricsF tm(bannerTitle), dm(detail);
-        const double tw = tm.horizontalAdvance(b->title), dw = dm.horizontalAdvance(b->detail);
-        const double bw = std::max(tw, dw) + 44;
-        const double bh = tm.height() + 6 + dm.height() + 24;
-        const QRectF box((w - bw) / 2, h * 0.18 + 10, bw, bh);
+        const QRectF box = *bannerBox(size);
+        const QFontMetricsF tm(bannerTitleFont()), dm(bannerDetailFont());
         p.fillRect(box, QColor::fromRgbF(0, 0, 0, 0.88f));
-        p.setFont(bannerTitle);
+        p.setFont(bannerTitleFont());
         p.setPen(Theme::orange());
         p.drawText(QRectF(box.x(), box.y() + 12, box.width(), tm.height()), Qt::AlignHCenter | Qt::AlignTop, b->title);
-        p.setFont(detail);
+        p.setFont(bannerDetailFont());
         p.setPen(Qt::white);
         p.drawText(QRectF(box.x(), box.y() + 12 + tm.height() + 6, box.width(), dm.height()),
             Qt::AlignHCenter | Qt::AlignTop, b->detail);
     }
 
     if (const auto line = feedbackLine(now)) {
-        const QFont font = Fonts::mono(17, Fonts::Weight::bold);
-        const QFontMetricsF fm(font);
-        const double bw = fm.horizontalAdvance(*line) + 36, bh = fm.height() + 16;
-        const QRectF box((w - bw) / 2, h - h * 0.03 - bh, bw, bh);
+        const QRectF box = *feedbackBox(size, now);
         p.fillRect(box, QColor::fromRgbF(0, 0, 0, 0.84f));
-        p.setFont(font);
+        p.setFont(feedbackFont());
         p.setPen(Theme::orange());
         p.drawText(box, Qt::AlignCenter, *line);
     }

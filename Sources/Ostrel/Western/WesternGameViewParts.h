@@ -13,9 +13,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class ControllerModel;
 class QTimer;
@@ -86,6 +88,17 @@ public:
     // Everything that is drawn, into `painter` over a playfield of `size`, at host time `now`.
     void draw(QPainter& painter, QSizeF size, double now);
 
+    // Where the items that move from frame to frame are drawn in a playfield of `size` at host time `now`: the
+    // characters with their fuse bars, the shot mark, the crosshair, the damage wash, the banner and the feedback
+    // line. Every other pixel is the backdrop with its title, the same from frame to frame.
+    [[nodiscard]] QRegion movingArea(QSizeF size, double now) const;
+    // What the next repaint has to cover: where moving items were when last painted and where they are now; the
+    // whole playfield when nothing is shown yet or the backdrop, the size or the pixel ratio changed since.
+    [[nodiscard]] QRegion changedArea() const;
+    // Draws the backdrop and its title in place each frame instead of copying their cached picture (tests compare
+    // the two).
+    void setDrawsInPlace(bool inPlace);
+
 public slots:
     void refresh();
     // A new frame of the game: painted at once rather than with the next one.
@@ -108,8 +121,22 @@ private:
     void updateOpacity();
     // The board's rounded outline where it cuts into the playfield, or an empty path.
     [[nodiscard]] QPainterPath cuttingBoardClip() const;
+    // Whether the backdrop picture exists and has no transparent pixel.
+    [[nodiscard]] bool backdropOpaque() const;
+    // Names everything the backdrop layer shows beyond its size: the picture and the board's cut.
+    [[nodiscard]] qint64 backdropContent() const;
+    // The backdrop, and with `withTitle` the title over it, from their cached picture.
+    void drawBackdrop(QPainter& painter, QSizeF size, bool withTitle);
+    void drawTitle(QPainter& painter, QSizeF size) const;
     void drawTarget(QPainter& painter, const WesternEngine::Target& target, QSizeF size);
     void drawOverlayColumn(QPainter& painter, QSizeF size, double now);
+    // The boxes of the banner and the feedback line, where they show.
+    [[nodiscard]] std::optional<QRectF> bannerBox(QSizeF size) const;
+    [[nodiscard]] std::optional<QRectF> feedbackBox(QSizeF size, double now) const;
+    // The boxes of the marks drawn over the characters: the shot mark, the crosshair and the damage wash.
+    [[nodiscard]] std::vector<QRectF> markBoxes(QSizeF size, double now) const;
+    // Notes what a paint of `painted` left on the screen and asks for what it could not reach.
+    void notePainted(const QRegion& painted, double now);
     void scheduleExpiry();
     QImage picture(const QString& name) const;
 
@@ -118,8 +145,23 @@ private:
     PictureSource m_pictures;
     QTimer* m_expiry;
     RepaintPacer* m_pacer;
-    LayerCache m_backdrop;
+    LayerCache m_backdrop; // the backdrop alone, under marks that reach the title
+    LayerCache m_scene; // the backdrop with the title over it
+    std::array<LayerCache, 6> m_sprites; // the scaled picture of the character standing in each window
+    bool m_inPlace = false;
     QPainterPath m_boardClip; // while a paint event draws
+    QRegion m_painting; // what a paint event paints, while it draws
+    // What the screen shows of the playfield: painted at this size, ratio and backdrop, and the area outside which
+    // every pixel is the backdrop with its title.
+    struct Shown
+    {
+        bool valid = false;
+        QSize size;
+        qreal ratio = 0;
+        qint64 backdrop = 0;
+        QRegion area;
+    };
+    Shown m_shown;
     mutable qint64 m_checkedBackdrop = 0; // the backdrop picture whose pixels were checked
     mutable bool m_backdropOpaque = false;
 };
