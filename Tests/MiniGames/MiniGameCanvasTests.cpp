@@ -580,3 +580,50 @@ TEST(MiniGameCanvas, AMovingShapeThatDrawsWhatTheScreenShowsIsNotRepainted)
         }
     }
 }
+
+// The pointer reports twice a display frame, so the aim often moves on between a frame's repaint request and its
+// paint. The paint shows the newest aim wherever it paints; what the move changed outside that region is painted
+// with the next frame, not by a second paint of its own in the same frame.
+TEST(MiniGameCanvas, APointerMoveBeforeAFramesPaintRidesOnTheNextFrame)
+{
+    testsupport::app();
+    MiniGameDefinition game = blockGame(false);
+    game.layered = true;
+    game.draw = [](QPainter& context, const MiniState&, const MiniInput& input) {
+        MiniPixels px(context);
+        px.fill(0, 0, 320, 20, MiniPalette::navy());
+        const MiniPixels::Moving moving(px);
+        px.fill(std::floor(300 * input.x), 120, 6, 6, MiniPalette::yellow());
+    };
+    MiniState state;
+    MiniInput input { 0.05, 0.5 };
+    QWidget window;
+    window.setAttribute(Qt::WA_OpaquePaintEvent);
+    window.resize(640, 360);
+    auto* canvas = new MiniGameCanvas(game, state, input, &window);
+    canvas->setGeometry(0, 0, 640, 360);
+    PaintRegions paints;
+    canvas->installEventFilter(&paints);
+    window.show();
+    settle();
+    for (int f = 0; f < 6; ++f) {
+        SCOPED_TRACE(f);
+        paints.regions.clear();
+        input.x += 0.1;
+        canvas->setInput(input);
+        state.elapsed += 1.0 / 60;
+        canvas->setState(state);
+        canvas->showFrame();
+        // The next report, before the paint is delivered.
+        input.x += 0.05;
+        canvas->setInput(input);
+        settle();
+        EXPECT_EQ(paints.regions.size(), 1U) << "one paint a frame";
+    }
+    // With the next frame the screen shows the newest aim everywhere.
+    canvas->showFrame();
+    settle();
+    if (canvas->devicePixelRatioF() == 1) {
+        EXPECT_EQ(shownPixels(*canvas), inPlaceInWindow(*canvas, state, input));
+    }
+}

@@ -161,7 +161,7 @@ void MiniGameCanvas::paintEvent(QPaintEvent* event)
     }
     if (!drawsInLayers())
         return;
-    // Outside the painted region the screen keeps what it showed; what still differs there is painted next.
+    // Outside the painted region the screen keeps what it showed.
     const QRegion painted = event->region();
     const QRegion whole(rect());
     const MiniLayers::Change& change = currentChange();
@@ -174,9 +174,12 @@ void MiniGameCanvas::paintEvent(QPaintEvent* event)
         }
         return;
     }
+    // What still differs is painted with the next frame, as any other change: the input moves on between the
+    // request and its paint (a pointer reports twice a frame), and a paint of its own at once would double the
+    // frame rate for the few tiles it left.
     if (!m_shown.valid || m_shown.key != change.key || m_shown.size != size() || m_shown.ratio != devicePixelRatioF()) {
         m_shown.valid = false;
-        update();
+        m_pacer->request();
         return;
     }
     QRegion stale = (m_shown.area | change.area) - painted;
@@ -202,5 +205,5 @@ void MiniGameCanvas::paintEvent(QPaintEvent* event)
         m_shown.tiled = false;
     }
     if (!stale.isEmpty())
-        update(stale);
+        m_pacer->request();
 }
