@@ -5,6 +5,7 @@
 #include "MiniGames/HoopsGame.h"
 #include "MiniGames/MiniGameLibrary.h"
 #include "MiniGames/MiniPixels.h"
+#include "ShownPixels.h"
 #include "TestSupport.h"
 
 #include <QBackingStore>
@@ -408,43 +409,9 @@ TEST(MiniGameCanvas, ChangingContentAndExtremeValuesDrawInPlace)
 
 namespace {
 
-// The regions the canvas is asked to paint, as it receives them.
-class PaintRegions final : public QObject
-{
-public:
-    std::vector<QRegion> regions;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-std::int64_t pixelsOf(const QRegion& region)
-{
-    std::int64_t pixels = 0;
-    for (const QRect& rect : region)
-        pixels += std::int64_t(rect.width()) * rect.height();
-    return pixels;
-}
-
-// What the window's backing store holds of `widget`: the pixels on screen, not a fresh paint.
-QImage shownPixels(const QWidget& widget)
-{
-    QBackingStore* store = widget.window()->backingStore();
-    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
-        return QImage();
-    const QImage& pixels = *static_cast<QImage*>(store->paintDevice());
-    const qreal ratio = pixels.devicePixelRatio();
-    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
-    QImage part = pixels.copy(QRect(QPoint(int(std::lround(at.x() * ratio)), int(std::lround(at.y() * ratio))),
-        QSize(int(std::lround(widget.width() * ratio)), int(std::lround(widget.height() * ratio)))));
-    part.setDevicePixelRatio(1);
-    return part.convertToFormat(QImage::Format_RGB32);
-}
+using testsupport::PaintRegions;
+using testsupport::pixelsOf;
+using testsupport::shownPixels;
 
 // The canvas's frame drawn in place where the canvas sits in its window: an edge that falls exactly between two
 // device pixels rounds by its place in the window, so the picture to compare with is drawn at that place.

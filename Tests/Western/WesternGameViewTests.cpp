@@ -11,6 +11,7 @@
 #include "Shell/ShellControls.h"
 #include "Shell/Theme.h"
 #include "Shell/WesternArt.h"
+#include "ShownPixels.h"
 #include "Western/WesternGameSession.h"
 
 #include <QBackingStore>
@@ -837,45 +838,9 @@ TEST_F(WesternViewTest, ThePlayfieldIsOpaqueWhileItsBackdropCoversItAndAFrameRep
 
 namespace {
 
-// The regions a widget is asked to paint, one per paint.
-class PaintRegions final : public QObject
-{
-public:
-    explicit PaintRegions(QWidget* widget) { widget->installEventFilter(this); }
-    std::vector<QRegion> regions;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            regions.push_back(static_cast<QPaintEvent*>(event)->region());
-        return false;
-    }
-};
-
-std::int64_t pixelsOf(const QRegion& region)
-{
-    std::int64_t pixels = 0;
-    for (const QRect& rect : region)
-        pixels += std::int64_t(rect.width()) * rect.height();
-    return pixels;
-}
-
-// What the window's backing store holds of `widget`: the pixels on screen, not a fresh paint.
-QImage shownPixels(const QWidget& widget)
-{
-    QBackingStore* store = widget.window()->backingStore();
-    if (!store || !store->paintDevice() || store->paintDevice()->devType() != QInternal::Image)
-        return QImage();
-    const QImage& pixels = *static_cast<QImage*>(store->paintDevice());
-    const qreal ratio = pixels.devicePixelRatio();
-    const QPoint at = widget.mapTo(widget.window(), QPoint(0, 0));
-    // From the device pixel that holds the widget's origin, which at a fractional ratio may lie part way in.
-    QImage part = pixels.copy(QRect(QPoint(int(std::floor(at.x() * ratio)), int(std::floor(at.y() * ratio))),
-        QSize(int(std::lround(widget.width() * ratio)), int(std::lround(widget.height() * ratio)))));
-    part.setDevicePixelRatio(1);
-    return part.convertToFormat(QImage::Format_RGB32);
-}
+using testsupport::PaintRegions;
+using testsupport::pixelsOf;
+using testsupport::shownPixels;
 
 // The pixels of two pictures at pixel ratio `ratio` that differ, leaving out those that touch `skipped` (logical).
 int differingPixels(const QImage& a, const QImage& b, qreal ratio, const QRegion& skipped)

@@ -296,6 +296,14 @@ double wholeSize(double size)
 class DeviceGrid
 {
 public:
+    // Whether the grid can reckon with `toDevice`: a plain scale, growing both ways, of modest numbers.
+    static bool reckons(const QTransform& toDevice)
+    {
+        const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
+        return toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0
+            && modest(toDevice.m11()) && modest(toDevice.m22()) && modest(toDevice.dx()) && modest(toDevice.dy());
+    }
+
     explicit DeviceGrid(const QTransform& toDevice)
         : m_sx(toDevice.m11())
         , m_sy(toDevice.m22())
@@ -442,10 +450,7 @@ bool RallyGame::landscapeInPixels(MiniPixels& canvas, const MiniState& state) co
     QPainter& painter = canvas.painter();
     const QTransform unit = painter.worldTransform();
     const QTransform toDevice = painter.deviceTransform();
-    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
-    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
-        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
-        || painter.testRenderHint(QPainter::Antialiasing))
+    if (!DeviceGrid::reckons(toDevice) || painter.testRenderHint(QPainter::Antialiasing))
         return false;
     const DeviceGrid grid(toDevice);
 
@@ -767,10 +772,8 @@ bool copyBar(QPainter& painter, BarPicture& picture, double top, double rows, st
 {
     const QTransform unit = painter.worldTransform();
     const QTransform toDevice = painter.deviceTransform();
-    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
-    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
-        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
-        || painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!DeviceGrid::reckons(toDevice) || painter.opacity() != 1.0
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const DeviceGrid grid(toDevice);
     const QRect area(QPoint(grid.left(0), grid.top(top)), QPoint(grid.right(0, 320) - 1, grid.bottom(top, rows) - 1));
@@ -863,10 +866,7 @@ bool spriteInPixels(QPainter& painter, const std::array<std::string_view, rows>&
     double step, double size, const Colour& colour)
 {
     const QTransform toDevice = painter.deviceTransform();
-    const auto modest = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e6; };
-    if (toDevice.type() > QTransform::TxScale || !(toDevice.m11() > 0) || !(toDevice.m22() > 0)
-        || !modest(toDevice.m11()) || !modest(toDevice.m22()) || !modest(toDevice.dx()) || !modest(toDevice.dy())
-        || painter.testRenderHint(QPainter::Antialiasing))
+    if (!DeviceGrid::reckons(toDevice) || painter.testRenderHint(QPainter::Antialiasing))
         return false;
     const double width = double(sprite[0].size());
     if (!(left >= MiniPixels::minX && left + step * width + size <= MiniPixels::maxX && top >= MiniPixels::minY
