@@ -182,11 +182,10 @@ void MiniGameCanvas::paintEvent(QPaintEvent* event)
         m_pacer->request();
         return;
     }
-    QRegion stale = (m_shown.area | change.area) - painted;
     m_shown.area = (m_shown.area - painted) | change.area;
+    bool stale = false;
     if (m_shown.tiled && change.frame) {
         // A differing tile painted whole now shows the current content; one painted in part shows a mix.
-        stale = QRegion();
         for (int i = 0; i < MiniLayers::Frame::tiles; ++i) {
             if (!tileDiffers(change, i))
                 continue;
@@ -199,11 +198,12 @@ void MiniGameCanvas::paintEvent(QPaintEvent* event)
             }
             if (left != QRegion(tile))
                 m_shown.mixed[std::size_t(i)] = true;
-            stale |= tile;
+            stale = true;
         }
     } else {
         m_shown.tiled = false;
+        stale = !(m_shown.area - painted).isEmpty();
     }
-    if (!stale.isEmpty())
+    if (stale)
         m_pacer->request();
 }

@@ -41,6 +41,12 @@ QColor standardRed(double opacity = 1.0)
     return QColor::fromRgbF(1.0f, 0.231f, 0.188f, float(opacity));
 }
 
+// What the backdrop's cached picture shows: the picture, and the board's cut where it clips it.
+qint64 backdropKey(const QImage& backdrop, const QRectF& cut)
+{
+    return backdrop.cacheKey() * 31 + qint64(qHash(QList<double> { cut.x(), cut.y(), cut.width(), cut.height() }));
+}
+
 } // namespace
 
 WesternPlayfield::WesternPlayfield(ControllerModel& controller, WesternGameSession& session, QWidget* parent)
@@ -125,9 +131,7 @@ bool WesternPlayfield::backdropOpaque() const
 
 qint64 WesternPlayfield::backdropContent() const
 {
-    const QRectF cut = cuttingBoardClip().boundingRect();
-    return picture(QStringLiteral("saloon")).cacheKey() * 31
-        + qint64(qHash(QList<double> { cut.x(), cut.y(), cut.width(), cut.height() }));
+    return backdropKey(picture(QStringLiteral("saloon")), cuttingBoardClip().boundingRect());
 }
 
 void WesternPlayfield::updateOpacity()
@@ -314,10 +318,11 @@ void WesternPlayfield::notePainted(const QRegion& painted, double now)
 {
     const QRegion whole(rect());
     const QRegion moving = movingArea(QSizeF(size()), now) & whole;
+    const qint64 backdrop = backdropContent();
     const bool same = m_shown.valid && m_shown.size == size() && m_shown.ratio == devicePixelRatioF()
-        && m_shown.backdrop == backdropContent();
+        && m_shown.backdrop == backdrop;
     if ((whole - painted).isEmpty()) {
-        m_shown = Shown { true, size(), devicePixelRatioF(), backdropContent(), moving };
+        m_shown = Shown { true, size(), devicePixelRatioF(), backdrop, moving };
         return;
     }
     if (!same) {
@@ -327,9 +332,8 @@ void WesternPlayfield::notePainted(const QRegion& painted, double now)
     }
     // Outside the painted region the screen keeps what it showed; what differs there now (the pointer moved on
     // since the repaint was asked for) is painted with the next frame, as any other change.
-    const QRegion stale = (m_shown.area | moving) - painted;
     m_shown.area = (m_shown.area - painted) | moving;
-    if (!stale.isEmpty())
+    if (!(m_shown.area - painted).isEmpty())
         m_pacer->request();
 }
 
@@ -427,9 +431,7 @@ void WesternPlayfield::drawBackdrop(QPainter& p, QSizeF size, bool withTitle)
         return;
     }
     // The same scaled picture every frame: scaled once per size, then copied.
-    const QRectF bounds = m_boardClip.boundingRect();
-    const qint64 content = backdrop.cacheKey() * 31
-        + qint64(qHash(QList<double> { bounds.x(), bounds.y(), bounds.width(), bounds.height() }));
+    const qint64 content = backdropKey(backdrop, m_boardClip.boundingRect());
     LayerCache& layer = withTitle ? m_scene : m_backdrop;
     if (m_painting.rectCount() <= 1) {
         layer.draw(p, size, content, paint);
